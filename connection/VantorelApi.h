@@ -1,0 +1,33 @@
+// Export macro, shared types and the trace hook of the Vantorel library.
+//
+//   Vantorel_SetTraceSink([](const char* m, void*) { std::fputs(m, stderr); }, nullptr);
+#ifndef VANTOREL_CONNECTION_VANTORELAPI_H_
+#define VANTOREL_CONNECTION_VANTORELAPI_H_
+
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#if defined(VANTOREL_BUILDING)
+#define VANTOREL_API __declspec(dllexport)
+#else
+#define VANTOREL_API __declspec(dllimport)
+#endif
+#else
+#define VANTOREL_API __attribute__((visibility("default")))
+#endif
+
+// Ordered, growable array of code page 1252 strings.
+using StringArray = std::vector<std::string>;
+
+// Receives every trace message of the library, in order.
+using TraceSink = void (*)(const char* message, void* context);
+
+// With a sink set, each trace message goes to the sink (and, on Windows, to
+// OutputDebugStringA as well). With none (nullptr restores this): on Windows
+// OutputDebugStringA; elsewhere, when the environment variable VANTOREL_TRACE
+// is set, one line per message, the text C-escaped between double quotes, on
+// stderr for "-" or appended to the file it names.
+VANTOREL_API void Vantorel_SetTraceSink(TraceSink sink, void* context);
+
+#endif  // VANTOREL_CONNECTION_VANTORELAPI_H_

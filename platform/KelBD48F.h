@@ -1,0 +1,156 @@
+// KelBD48F: the table-access engine as the lookup library uses it.
+//
+// A database is a directory of CSV table files; a query object runs one SQL
+// SELECT text on it at a time and exposes the rows of the result. Only the
+// engine (tables/) implements these declarations; nothing in them knows
+// about lookups.
+//
+//   CDatabase_48F* base = new (std::nothrow) CDatabase_48F("", "", nullptr);
+//   base->SetChemin("/data/engine-db");
+//   base->SetCheminPrive("/data/engine-db");
+//   CTable_48F* table = new (std::nothrow) CTable_48F(*base, "");
+//   if (table->ExecQuery("SELECT NOMVEH FROM BUR_VEH WHERE CODE_VEH = '0A'") == 1 &&
+//       table->GetRecordCount() == 1) {
+//     std::string name;
+//     table->MoveFirst();
+//     table->GetStringValueAt(name, "NOMVEH");
+//   }
+//   delete table;  // every query object before its database
+//   delete base;
+//
+// Both classes are allocated with new (std::nothrow) by their users; the
+// class-level operators below let tests make such allocations fail.
+#ifndef VANTOREL_PLATFORM_KELBD48F_H_
+#define VANTOREL_PLATFORM_KELBD48F_H_
+
+#include <cstddef>
+#include <new>
+#include <string>
+
+#if defined(_WIN32)
+#if defined(KELBD48F_BUILDING)
+#define KELBD48F_API __declspec(dllexport)
+#else
+#define KELBD48F_API __declspec(dllimport)
+#endif
+#else
+#define KELBD48F_API __attribute__((visibility("default")))
+#endif
+
+class CTable_48F;
+
+namespace kelbd48f {
+class DatabaseState;
+class QueryState;
+}  // namespace kelbd48f
+
+// A database handle: names the directory whose table files queries read.
+// Reads nothing until a query runs; tables are loaded on first use and shared
+// (immutable) with every other handle of the process that reads the same file.
+class KELBD48F_API CDatabase_48F {
+ public:
+  // The three texts are accepted for compatibility and not interpreted.
+  CDatabase_48F(const char* name, const char* user, const char* password);
+  ~CDatabase_48F();
+  CDatabase_48F(const CDatabase_48F&) = delete;
+  CDatabase_48F& operator=(const CDatabase_48F&) = delete;
+
+  // The directory of the tables. Always returns 1; a wrong directory shows
+  // in the queries, whose ExecQuery then returns 0.
+  int SetChemin(const char* path);
+  // The private directory; kept and reported, not read. Always returns 1.
+  int SetCheminPrive(const char* path);
+  // What SetChemin / SetCheminPrive last received ("" before).
+  const char* GetChemin() const;
+  const char* GetCheminPrive() const;
+
+  // Allocation of handles; fails (nullptr) on demand, see
+  // KelBD48F_FailNextAllocations.
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* memory, const std::nothrow_t&) noexcept;
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory) noexcept;
+
+ private:
+  friend class CTable_48F;
+  kelbd48f::DatabaseState* state_;
+};
+
+// A query object on one database handle. Does not take ownership of the
+// handle, which must outlive it.
+class KELBD48F_API CTable_48F {
+ public:
+  // table names no table (the library always passes ""); queries name theirs.
+  CTable_48F(const CDatabase_48F& database, const char* table);
+  ~CTable_48F();
+  CTable_48F(const CTable_48F&) = delete;
+  CTable_48F& operator=(const CTable_48F&) = delete;
+
+  // Runs one SELECT text. 1 when it ran and its rows can be read, the first
+  // row (if any) being current; 0 otherwise, with the reason in
+  // GetErrorText(). A new call replaces the previous result.
+  int ExecQuery(const char* sql);
+  // Rows of the current result; -1 for a result without rows or no result.
+  int GetRecordCount();
+  // Make the first / next row current. 1 when a row is current afterwards.
+  int MoveFirst();
+  int MoveNext();
+  // Value of a column (by alias or name, any case) of the current row.
+  // Unknown column or no current row: "" / 0 / 0 and a result of 0.
+  // Numbers read as text take their shortest exact form (2, 2.5, -1),
+  // logicals read as true/false, a missing value as "".
+  int GetStringValueAt(std::string& value, const char* column);
+  // The value as a float (text columns: their numeric reading, else 0);
+  // also returned.
+  float GetFloatValueAt(float& value, const char* column);
+  // 1 for a true value, 0 for false or no value.
+  int GetBoolValueAt(int& value, const char* column);
+
+  // Columns of the current result, in select-list order (for tools):
+  // the count, and each one's name (its alias where the SQL gives one) and
+  // type ("text", "number" or "logical"); "" for an index out of range.
+  int GetColumnCount() const;
+  const char* GetColumnName(int index) const;
+  const char* GetColumnType(int index) const;
+  // 1 when the current row has no value in that column (an empty number or
+  // logical field), else 0.
+  int IsNullAt(const char* column);
+
+  // Why the last ExecQuery returned 0 (file, line and fault where there is
+  // one); "" after a query that ran.
+  const char* GetErrorText() const;
+
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* memory, const std::nothrow_t&) noexcept;
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory) noexcept;
+
+ private:
+  kelbd48f::QueryState* state_;
+};
+
+// Every call made on the engine, in order, for tests and tools.
+enum class KelEvent {
+  DatabaseCreated,
+  DatabaseDestroyed,
+  SetChemin,
+  SetCheminPrive,
+  TableCreated,
+  TableDestroyed,
+  ExecQuery
+};
+// text: the path for SetChemin / SetCheminPrive, the SQL for ExecQuery, else "".
+using KelObserver = void (*)(KelEvent event, const char* text, void* context);
+// One observer for the process; nullptr removes it.
+KELBD48F_API void KelBD48F_SetObserver(KelObserver observer, void* context);
+
+// The next `databases` handle allocations and the next `tables` query-object
+// allocations made with new (std::nothrow) return nullptr; (0, 0) clears both.
+// A failed allocation sends no observer event.
+KELBD48F_API void KelBD48F_FailNextAllocations(int databases, int tables);
+
+// Objects alive now, for leak and ownership checks.
+KELBD48F_API int KelBD48F_LiveDatabases();
+KELBD48F_API int KelBD48F_LiveTables();
+
+#endif  // VANTOREL_PLATFORM_KELBD48F_H_

@@ -1,0 +1,34 @@
+// Keldial: the installation set-up reader as the lookup library uses it.
+//
+//   std::string path;
+//   LoadSetupPath("PathBdDMoteur=", "C:\\PELKARO", path);
+//
+// The set-up is the text file named by the environment variable
+// VANTOREL_SETUP, read afresh at every call. Without the variable the default
+// file is, on Windows, "Vantorel.ini" in the directory of the running
+// program, and elsewhere "$XDG_CONFIG_HOME/vantorel/setup.ini" (with
+// "$HOME/.config" when XDG_CONFIG_HOME is unset).
+#ifndef VANTOREL_PLATFORM_KELDIAL_H_
+#define VANTOREL_PLATFORM_KELDIAL_H_
+
+#include <string>
+
+#if defined(_WIN32)
+#if defined(KELDIAL_BUILDING)
+#define KELDIAL_API __declspec(dllexport)
+#else
+#define KELDIAL_API __declspec(dllimport)
+#endif
+#else
+#define KELDIAL_API __attribute__((visibility("default")))
+#endif
+
+// Writes into `value` the rest of the first set-up line that begins with
+// `key` (the key includes its "="), without the line end (LF or CR LF) and
+// with nothing else trimmed. No set-up file, an unreadable one, or no such
+// line: `value` receives `defaultValue`. Returns 1 when the key was found,
+// else 0.
+KELDIAL_API int LoadSetupPath(const char* key, const std::string& defaultValue,
+                              std::string& value);
+
+#endif  // VANTOREL_PLATFORM_KELDIAL_H_

@@ -1,0 +1,24 @@
+// The trace channel: every trace message of the library passes through
+// TraceMessage, which hands it to the sink set with Vantorel_SetTraceSink or
+// to the platform's default channel.
+//
+//   Trace("resultat :", value, "\n");   // three messages, in that order
+#ifndef VANTOREL_PLATFORM_TRACE_H_
+#define VANTOREL_PLATFORM_TRACE_H_
+
+#include <string>
+
+// Sends one trace message.
+void TraceMessage(const char* message);
+inline void TraceMessage(const std::string& message) { TraceMessage(message.c_str()); }
+
+// Sends each argument as a message of its own, in order.
+template <class... Messages>
+void Trace(const Messages&... messages) {
+  (TraceMessage(messages), ...);
+}
+
+// Base-10 text of a number, with a leading "-" when negative.
+std::string DecimalText(long number);
+
+#endif  // VANTOREL_PLATFORM_TRACE_H_
