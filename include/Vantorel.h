@@ -1,0 +1,22 @@
+// Vantorel: read-only lookups on engine databases.
+//
+//   #include "Vantorel.h"   // link the CMake target Vantorel
+//
+//   BdD_Bureau bureau;
+//   std::string name;
+//   if (bureau.open("") && bureau.getVehicule("0A", name)) { /* name of vehicle 0A */ }
+//
+// Brings in every exported lookup class, the connection they derive from
+// (Requete_BdD), the table-access engine (CDatabase_48F, CTable_48F and its
+// observer hooks), StringArray and the trace hook Vantorel_SetTraceSink.
+#ifndef VANTOREL_INCLUDE_VANTOREL_H_
+#define VANTOREL_INCLUDE_VANTOREL_H_
+
+#include "KelBD48F.h"
+#include "Requete_BdD.h"
+#include "VantorelApi.h"
+
+// Vehicle identification
+#include "BdD_Bureau.h"
+
+#endif  // VANTOREL_INCLUDE_VANTOREL_H_
