@@ -38,9 +38,9 @@ class VANTOREL_API Requete_BdD {
   // nothing on a closed instance. m_sChemin keeps the last path.
   int close();
 
-  std::string m_sChemin;     // the database directory
-  CDatabase_48F* m_pBase;    // owned; null when closed
-  CTable_48F* m_pctTable;    // owned; the current query object, or null
+  std::string m_sChemin;   // the database directory
+  CDatabase_48F* m_pBase;  // owned; null when closed
+  CTable_48F* m_pctTable;  // owned; the current query object, or null
 
  protected:
   // Single-row lookup: on a closed instance 0 with `value` unchanged; no
@@ -59,6 +59,11 @@ class VANTOREL_API Requete_BdD {
   bool makeQueryObject();
   // Destroys the query object, if any, and nulls m_pctTable.
   void destroyQueryObject();
+
+ private:
+  // The steps both lookups above share; traces only when entryText is set.
+  int singleRow(const char* entryText, const std::string& sql, const char* column,
+                std::string& value);
 };
 
 #endif  // VANTOREL_CONNECTION_REQUETE_BDD_H_

@@ -25,9 +25,15 @@ struct DecimalNumber {
   long number;
 };
 
-inline QuotedValue quoted(const std::string& value) { return {value}; }
-inline VerbatimText verbatim(const std::string& text) { return {text}; }
-inline DecimalNumber decimal(long number) { return {number}; }
+inline QuotedValue quoted(const std::string& value) {
+  return {value};
+}
+inline VerbatimText verbatim(const std::string& text) {
+  return {text};
+}
+inline DecimalNumber decimal(long number) {
+  return {number};
+}
 
 void AppendSqlPiece(std::string& sql, const char* fragment);
 void AppendSqlPiece(std::string& sql, QuotedValue value);

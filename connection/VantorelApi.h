@@ -25,9 +25,12 @@ using TraceSink = void (*)(const char* message, void* context);
 
 // With a sink set, each trace message goes to the sink (and, on Windows, to
 // OutputDebugStringA as well). With none (nullptr restores this): on Windows
-// OutputDebugStringA; elsewhere, when the environment variable VANTOREL_TRACE
-// is set, one line per message, the text C-escaped between double quotes, on
-// stderr for "-" or appended to the file it names.
+// OutputDebugStringA; on every platform, when the environment variable
+// VANTOREL_TRACE is set (read at each message), one line per message, the
+// text C-escaped between double quotes, on stderr for "-" or appended to the
+// file it names. Messages are delivered under a lock: the sink is called by
+// one thread at a time, never after this call has removed it, and must not
+// itself call into the library. Does not take ownership of `context`.
 VANTOREL_API void Vantorel_SetTraceSink(TraceSink sink, void* context);
 
 #endif  // VANTOREL_CONNECTION_VANTORELAPI_H_

@@ -4,10 +4,11 @@
 //   LoadSetupPath("PathBdDMoteur=", "C:\\PELKARO", path);
 //
 // The set-up is the text file named by the environment variable
-// VANTOREL_SETUP, read afresh at every call. Without the variable the default
-// file is, on Windows, "Vantorel.ini" in the directory of the running
-// program, and elsewhere "$XDG_CONFIG_HOME/vantorel/setup.ini" (with
-// "$HOME/.config" when XDG_CONFIG_HOME is unset).
+// VANTOREL_SETUP, read afresh at every call. Without the variable (or with it
+// empty) the default file is, on Windows, "Vantorel.ini" in the directory of
+// the running program (GetModuleFileNameA of the process), and elsewhere
+// "$XDG_CONFIG_HOME/vantorel/setup.ini" (with "$HOME/.config" when
+// XDG_CONFIG_HOME is unset or empty).
 #ifndef VANTOREL_PLATFORM_KELDIAL_H_
 #define VANTOREL_PLATFORM_KELDIAL_H_
 
@@ -25,10 +26,11 @@
 
 // Writes into `value` the rest of the first set-up line that begins with
 // `key` (the key includes its "="), without the line end (LF or CR LF) and
-// with nothing else trimmed. No set-up file, an unreadable one, or no such
-// line: `value` receives `defaultValue`. Returns 1 when the key was found,
-// else 0.
-KELDIAL_API int LoadSetupPath(const char* key, const std::string& defaultValue,
-                              std::string& value);
+// with nothing else trimmed. No set-up file, an unreadable one, no such
+// line, a null key, or a value over 1 MiB: `value` receives `defaultValue`.
+// Any file content is safe to read: bytes are compared as they are, and
+// memory stays bounded whatever the size of the file or its lines. Returns 1
+// when the key was found, else 0.
+KELDIAL_API int LoadSetupPath(const char* key, const std::string& defaultValue, std::string& value);
 
 #endif  // VANTOREL_PLATFORM_KELDIAL_H_

@@ -10,13 +10,21 @@
 
 // Sends one trace message.
 void TraceMessage(const char* message);
-inline void TraceMessage(const std::string& message) { TraceMessage(message.c_str()); }
+inline void TraceMessage(const std::string& message) {
+  TraceMessage(message.c_str());
+}
 
 // Sends each argument as a message of its own, in order.
 template <class... Messages>
 void Trace(const Messages&... messages) {
   (TraceMessage(messages), ...);
 }
+
+// The line that the VANTOREL_TRACE channel writes for one message: the text
+// between double quotes, C-escaped (\n, \r, \t, \\, \", every other byte
+// outside printable ASCII 0x20..0x7E as three octal digits, e.g. \351), then
+// a line feed.
+std::string TraceLine(const std::string& message);
 
 // Base-10 text of a number, with a leading "-" when negative.
 std::string DecimalText(long number);

@@ -58,8 +58,12 @@ void TestDatabase::writeTable(const std::string& name, const std::string& csv) c
   WriteFile(fs::path(path_) / (name + ".csv"), csv);
 }
 
-TraceCapture::TraceCapture() { Vantorel_SetTraceSink(&TraceCapture::Receive, this); }
-TraceCapture::~TraceCapture() { Vantorel_SetTraceSink(nullptr, nullptr); }
+TraceCapture::TraceCapture() {
+  Vantorel_SetTraceSink(&TraceCapture::Receive, this);
+}
+TraceCapture::~TraceCapture() {
+  Vantorel_SetTraceSink(nullptr, nullptr);
+}
 
 void TraceCapture::Receive(const char* message, void* context) {
   static_cast<TraceCapture*>(context)->messages_.push_back(message);
@@ -93,11 +97,19 @@ std::string ToString(const KelCall& call) {
   return std::string(KelEventName(call.event)) + "(" + call.text + ")";
 }
 
-std::ostream& operator<<(std::ostream& out, const KelCall& call) { return out << ToString(call); }
-void PrintTo(const KelCall& call, std::ostream* out) { *out << ToString(call); }
+std::ostream& operator<<(std::ostream& out, const KelCall& call) {
+  return out << ToString(call);
+}
+void PrintTo(const KelCall& call, std::ostream* out) {
+  *out << ToString(call);
+}
 
-KelEventCapture::KelEventCapture() { KelBD48F_SetObserver(&KelEventCapture::Receive, this); }
-KelEventCapture::~KelEventCapture() { KelBD48F_SetObserver(nullptr, nullptr); }
+KelEventCapture::KelEventCapture() {
+  KelBD48F_SetObserver(&KelEventCapture::Receive, this);
+}
+KelEventCapture::~KelEventCapture() {
+  KelBD48F_SetObserver(nullptr, nullptr);
+}
 
 void KelEventCapture::Receive(KelEvent event, const char* text, void* context) {
   static_cast<KelEventCapture*>(context)->events_.push_back({event, text ? text : ""});
@@ -114,7 +126,9 @@ StringArray KelEventCapture::texts(KelEvent event) const {
 AllocationFailure::AllocationFailure(int databases, int tables) {
   KelBD48F_FailNextAllocations(databases, tables);
 }
-AllocationFailure::~AllocationFailure() { KelBD48F_FailNextAllocations(0, 0); }
+AllocationFailure::~AllocationFailure() {
+  KelBD48F_FailNextAllocations(0, 0);
+}
 
 ScopedEnvironment::ScopedEnvironment(const std::string& name,
                                      const std::optional<std::string>& value)
@@ -122,7 +136,9 @@ ScopedEnvironment::ScopedEnvironment(const std::string& name,
   if (const char* old = std::getenv(name.c_str())) previous_ = old;
   SetEnvironment(name_, value);
 }
-ScopedEnvironment::~ScopedEnvironment() { SetEnvironment(name_, previous_); }
+ScopedEnvironment::~ScopedEnvironment() {
+  SetEnvironment(name_, previous_);
+}
 
 SetupFile::SetupFile(const std::string& content)
     : path_(TemporaryPath("vantorel-setup")), variable_("VANTOREL_SETUP", path_) {
@@ -134,12 +150,13 @@ SetupFile::~SetupFile() {
   fs::remove(path_, ignored);
 }
 
-void SetupFile::write(const std::string& content) const { WriteFile(path_, content); }
+void SetupFile::write(const std::string& content) const {
+  WriteFile(path_, content);
+}
 
 ::testing::AssertionResult NoQueryObjectLeft(const Requete_BdD& instance) {
   const int live = KelBD48F_LiveTables();
   if (instance.m_pctTable == nullptr && live == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "m_pctTable is " << (instance.m_pctTable ? "set" : "null") << ", " << live
-         << " query object(s) alive";
+  return ::testing::AssertionFailure() << "m_pctTable is " << (instance.m_pctTable ? "set" : "null")
+                                       << ", " << live << " query object(s) alive";
 }

@@ -76,7 +76,9 @@ struct KelCall {
   std::string text;
 };
 bool operator==(const KelCall& a, const KelCall& b);
-inline bool operator!=(const KelCall& a, const KelCall& b) { return !(a == b); }
+inline bool operator!=(const KelCall& a, const KelCall& b) {
+  return !(a == b);
+}
 // The event's name as written in the enum ("TableCreated").
 const char* KelEventName(KelEvent event);
 // "SetChemin(/tmp/db)", "TableCreated()"; also how GoogleTest prints a KelCall.

@@ -1,0 +1,29 @@
+# Installs the three libraries, the public headers and a CMake package, so
+# that a consumer can write find_package(Vantorel) and link Vantorel::Vantorel.
+option(VANTOREL_INSTALL "Generate the install rules" ${VANTOREL_TOP_LEVEL})
+if(NOT VANTOREL_INSTALL)
+  return()
+endif()
+
+include(GNUInstallDirs)
+set(VANTOREL_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/vantorel)
+foreach(library Vantorel KelBD48F Keldial)
+  target_include_directories(${library} INTERFACE $<INSTALL_INTERFACE:${VANTOREL_INSTALL_INCLUDEDIR}>)
+endforeach()
+
+install(TARGETS Vantorel KelBD48F Keldial EXPORT VantorelTargets
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/Vantorel.h
+              ${PROJECT_SOURCE_DIR}/connection/Requete_BdD.h
+              ${PROJECT_SOURCE_DIR}/connection/VantorelApi.h
+              ${PROJECT_SOURCE_DIR}/platform/KelBD48F.h
+              ${PROJECT_SOURCE_DIR}/platform/Keldial.h
+        DESTINATION ${VANTOREL_INSTALL_INCLUDEDIR})
+# Every header of a lookup folder declares one exported lookup class;
+# Vantorel.h includes them by file name, so they are installed side by side.
+file(GLOB lookup_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lookups/*/BdD_*.h)
+install(FILES ${lookup_headers} DESTINATION ${VANTOREL_INSTALL_INCLUDEDIR})
+install(EXPORT VantorelTargets NAMESPACE Vantorel:: FILE VantorelConfig.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vantorel)

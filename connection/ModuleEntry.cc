@@ -1,0 +1,36 @@
+// The module entry: the two trace messages sent when the library is loaded
+// into a process and unloaded from it. On Windows the loader calls DllMain;
+// elsewhere a constructor and a destructor of the shared object stand in for
+// the process attach and detach. Thread attach and detach send nothing.
+#include "ModuleEntry.h"
+
+#include "Trace.h"
+
+int Vantorel_ModuleEntry(unsigned long reason) {
+  switch (reason) {
+    case kModuleProcessAttach:
+      TraceMessage("Vantorel.DLL DLL_PROCESS_ATTACH (empty)\n");
+      break;
+    case kModuleProcessDetach:
+      TraceMessage("Vantorel.DLL DLL_PROCESS_DETACH (empty)\n");
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+#if defined(_WIN32)
+#include <windows.h>
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  return Vantorel_ModuleEntry(reason) ? TRUE : FALSE;
+}
+#else
+__attribute__((constructor)) static void VantorelLoaded() {
+  Vantorel_ModuleEntry(kModuleProcessAttach);
+}
+__attribute__((destructor)) static void VantorelUnloaded() {
+  Vantorel_ModuleEntry(kModuleProcessDetach);
+}
+#endif

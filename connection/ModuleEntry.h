@@ -1,0 +1,20 @@
+// The module entry handler, called with the Windows loader's reason codes.
+#ifndef VANTOREL_CONNECTION_MODULEENTRY_H_
+#define VANTOREL_CONNECTION_MODULEENTRY_H_
+
+#include "VantorelApi.h"
+
+// The loader's reason codes (DLL_PROCESS_DETACH, DLL_PROCESS_ATTACH,
+// DLL_THREAD_ATTACH, DLL_THREAD_DETACH).
+constexpr unsigned long kModuleProcessDetach = 0;
+constexpr unsigned long kModuleProcessAttach = 1;
+constexpr unsigned long kModuleThreadAttach = 2;
+constexpr unsigned long kModuleThreadDetach = 3;
+
+// Sends "Vantorel.DLL DLL_PROCESS_ATTACH (empty)\n" for a process attach and
+// "Vantorel.DLL DLL_PROCESS_DETACH (empty)\n" for a process detach; nothing
+// for any other reason. Always 1, so loading never fails on its account.
+// Exported so that tests can call it with every reason.
+VANTOREL_API int Vantorel_ModuleEntry(unsigned long reason);
+
+#endif  // VANTOREL_CONNECTION_MODULEENTRY_H_

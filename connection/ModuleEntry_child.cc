@@ -1,0 +1,48 @@
+// Child process of ModuleEntry_test: loads the Vantorel library found beside
+// this program, starts and ends a thread while it is loaded, and unloads it.
+// Exits with 0 when every step worked.
+#include <cstdio>
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+namespace {
+DWORD WINAPI DoNothing(LPVOID) {
+  return 0;
+}
+
+bool LoadRunUnload(const std::string&) {
+  // The program's own directory is searched first.
+  HMODULE library = LoadLibraryA(VANTOREL_LIBRARY_FILE);
+  if (library == nullptr) return false;
+  HANDLE thread = CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr);
+  if (thread == nullptr) return false;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  return FreeLibrary(library) != 0;
+}
+}  // namespace
+#else
+#include <dlfcn.h>
+
+#include <thread>
+
+namespace {
+bool LoadRunUnload(const std::string& directory) {
+  void* library = dlopen((directory + VANTOREL_LIBRARY_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    std::fprintf(stderr, "%s\n", dlerror());
+    return false;
+  }
+  std::thread([] {}).join();
+  return dlclose(library) == 0;
+}
+}  // namespace
+#endif
+
+int main(int, char** argv) {
+  std::string self = argv[0];
+  std::string directory = self.substr(0, self.find_last_of("\\/") + 1);
+  return LoadRunUnload(directory) ? 0 : 1;
+}

@@ -1,0 +1,84 @@
+#include "Requete_BdD.h"
+
+#include <new>
+
+#include "Keldial.h"
+#include "Trace.h"
+
+Requete_BdD::Requete_BdD() : m_pBase(nullptr), m_pctTable(nullptr) {}
+
+Requete_BdD::~Requete_BdD() {
+  close();
+}
+
+int Requete_BdD::open(const std::string& path) {
+  if (isOpen()) close();
+  if (path.empty()) {
+    LoadSetupPath("PathBdDMoteur=", "C:\\PELKARO", m_sChemin);
+  } else {
+    m_sChemin = path;
+  }
+  m_pBase = new (std::nothrow) CDatabase_48F("", "", nullptr);
+  if (m_pBase == nullptr) return 0;
+  m_pBase->SetChemin(m_sChemin.c_str());
+  m_pBase->SetCheminPrive(m_sChemin.c_str());
+  return 1;
+}
+
+int Requete_BdD::isOpen() {
+  return m_pBase != nullptr ? 1 : 0;
+}
+
+int Requete_BdD::close() {
+  destroyQueryObject();
+  delete m_pBase;
+  m_pBase = nullptr;
+  return 1;
+}
+
+bool Requete_BdD::makeQueryObject() {
+  destroyQueryObject();
+  m_pctTable = new (std::nothrow) CTable_48F(*m_pBase, "");
+  return m_pctTable != nullptr;
+}
+
+void Requete_BdD::destroyQueryObject() {
+  delete m_pctTable;
+  m_pctTable = nullptr;
+}
+
+int Requete_BdD::lookupSingleRow(const std::string& sql, const char* column, std::string& value) {
+  return singleRow(nullptr, sql, column, value);
+}
+
+int Requete_BdD::lookupSingleRowTraced(const char* entryText, const std::string& sql,
+                                       const char* column, std::string& value) {
+  return singleRow(entryText, sql, column, value);
+}
+
+// The steps of every single-row lookup; with `entryText` null nothing is
+// traced, otherwise the short trace pattern is sent around them.
+int Requete_BdD::singleRow(const char* entryText, const std::string& sql, const char* column,
+                           std::string& value) {
+  const bool traced = entryText != nullptr;
+  if (traced) TraceMessage(entryText);
+  if (!isOpen()) {
+    if (traced) TraceMessage("erreur1\n");
+    return 0;
+  }
+  if (!makeQueryObject()) {
+    if (traced) TraceMessage("erreur2\n");
+    return 0;
+  }
+  if (m_pctTable->ExecQuery(sql.c_str()) == 1 && m_pctTable->GetRecordCount() == 1) {
+    m_pctTable->MoveFirst();
+    m_pctTable->GetStringValueAt(value, column);
+    if (traced) Trace("resultat :", value, "\n");
+    destroyQueryObject();
+    return 1;
+  }
+  value.clear();
+  destroyQueryObject();
+  if (traced) TraceMessage("Requete KO\n");
+  return 0;
+}

@@ -1,0 +1,143 @@
+#include "Keldial.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "TestHarness.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const char kKey[] = "PathBdDMoteur=";
+const char kDefault[] = "C:\\PELKARO";
+
+struct Read {
+  int result;
+  std::string value;
+};
+
+Read ReadKey(const char* key = kKey) {
+  Read read{-1, "previous"};
+  read.result = LoadSetupPath(key, kDefault, read.value);
+  return read;
+}
+
+void ExpectRead(const Read& read, int result, const std::string& value) {
+  EXPECT_EQ(read.result, result);
+  EXPECT_EQ(read.value, value);
+}
+
+TEST(LoadSetupPathTest, FirstLineBeginningWithTheKeyGivesTheRestOfIt) {
+  struct Case {
+    const char* name;
+    std::string content;
+    int result;
+    std::string value;
+  };
+  const std::string longLine(3 << 20, 'x');
+  const Case cases[] = {
+      {"LF", "SCHEMNET=NO\nPathBdDMoteur=D:\\BASES\n", 1, "D:\\BASES"},
+      {"CR LF", "SCHEMNET=NO\r\nPathBdDMoteur=D:\\BASES\r\nX=1\r\n", 1, "D:\\BASES"},
+      {"last line without line end", "PathBdDMoteur=D:\\BASES", 1, "D:\\BASES"},
+      {"first of two", "PathBdDMoteur=first\nPathBdDMoteur=second\n", 1, "first"},
+      {"empty value", "PathBdDMoteur=\nPathBdDMoteur=second\n", 1, ""},
+      {"blanks kept", "PathBdDMoteur=  D:\\MY BASES \t\n", 1, "  D:\\MY BASES \t"},
+      {"equals sign kept", "PathBdDMoteur==x=y\n", 1, "=x=y"},
+      // Only a CR right before the LF belongs to the line end.
+      {"lone CR kept", "PathBdDMoteur=a\rb\r\r\n", 1, "a\rb\r"},
+      {"CR at end of file kept", "PathBdDMoteur=a\r", 1, "a\r"},
+      {"longer key is another key", "PathBdDMoteurPrive=no\nPathBdDMoteur=yes\n", 1, "yes"},
+      {"key inside a line", "XPathBdDMoteur=no\n PathBdDMoteur=no\n#PathBdDMoteur=no\n", 0,
+       kDefault},
+      {"key without its equals sign", "PathBdDMoteur\nPathBdDMoteur D:\\BASES\n", 0, kDefault},
+      {"case differs", "PATHBDDMOTEUR=D:\\BASES\n", 0, kDefault},
+      {"no such key", "SCHEMNET=NO\n", 0, kDefault},
+      {"empty file", "", 0, kDefault},
+      {"binary bytes", "\0\xff\x01\x80\r\r\n\0PathBdDMoteur=no\nPathBdDMoteur=D:\\\xe9\0B\n"s, 1,
+       "D:\\\xe9\0B"s},
+      {"binary file without the key",
+       "\x7f"
+       "ELF\0\0\0\x02\xfe\xff\n\n\0"s,
+       0, kDefault},
+      {"very long line before", longLine + "PathBdDMoteur=no\nPathBdDMoteur=yes\n", 1, "yes"},
+      {"long value", "PathBdDMoteur=" + std::string(100000, 'v') + "\n", 1,
+       std::string(100000, 'v')},
+      // A value past 1 MiB is no path; the set-up counts as unreadable.
+      {"value over the bound", "PathBdDMoteur=" + longLine + "\n", 0, kDefault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupFile setup(c.content);
+    ExpectRead(ReadKey(), c.result, c.value);
+  }
+}
+
+TEST(LoadSetupPathTest, MissingOrUnreadableFileGivesTheDefault) {
+  {
+    ScopedEnvironment missing("VANTOREL_SETUP", TemporaryPath("vantorel-missing"));
+    ExpectRead(ReadKey(), 0, kDefault);
+  }
+  {
+    TestDatabase directory;  // a directory, not a file
+    ScopedEnvironment named("VANTOREL_SETUP", directory.path());
+    ExpectRead(ReadKey(), 0, kDefault);
+  }
+  {
+    SetupFile setup("PathBdDMoteur=D:\\BASES\n");
+    ExpectRead(ReadKey(nullptr), 0, kDefault);
+  }
+}
+
+TEST(LoadSetupPathTest, ReadsTheFileAfreshAtEveryCall) {
+  SetupFile setup("PathBdDMoteur=one\n");
+  ExpectRead(ReadKey(), 1, "one");
+  setup.write("PathBdDMoteur=two\n");
+  ExpectRead(ReadKey(), 1, "two");
+  setup.write("SCHEMNET=NO\n");
+  ExpectRead(ReadKey(), 0, kDefault);
+}
+
+TEST(LoadSetupPathTest, OutputMayBeTheDefaultItself) {
+  SetupFile setup("SCHEMNET=NO\n");
+  std::string value = "same";
+  EXPECT_EQ(LoadSetupPath(kKey, value, value), 0);
+  EXPECT_EQ(value, "same");
+}
+
+#if !defined(_WIN32)
+TEST(LoadSetupPathTest, DefaultLocationIsUnderTheConfigurationDirectory) {
+  namespace fs = std::filesystem;
+  TestDatabase home;  // used as a scratch directory
+  fs::create_directories(fs::path(home.path()) / "xdg" / "vantorel");
+  fs::create_directories(fs::path(home.path()) / ".config" / "vantorel");
+  {
+    std::ofstream(fs::path(home.path()) / "xdg" / "vantorel" / "setup.ini")
+        << "PathBdDMoteur=from xdg\n";
+    std::ofstream(fs::path(home.path()) / ".config" / "vantorel" / "setup.ini")
+        << "PathBdDMoteur=from home\n";
+  }
+  struct Case {
+    const char* name;
+    std::optional<std::string> setup;
+    std::optional<std::string> xdg;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"XDG_CONFIG_HOME", std::nullopt, home.path() + "/xdg", "from xdg"},
+      {"HOME", std::nullopt, std::nullopt, "from home"},
+      {"empty XDG_CONFIG_HOME", std::nullopt, "", "from home"},
+      {"empty VANTOREL_SETUP", "", home.path() + "/xdg", "from xdg"},
+  };
+  ScopedEnvironment homeVariable("HOME", home.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnvironment setup("VANTOREL_SETUP", c.setup);
+    ScopedEnvironment xdg("XDG_CONFIG_HOME", c.xdg);
+    ExpectRead(ReadKey(), 1, c.value);
+  }
+}
+#endif
+
+}  // namespace
