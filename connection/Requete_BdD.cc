@@ -38,6 +38,7 @@ int Requete_BdD::close() {
 
 bool Requete_BdD::makeQueryObject() {
   destroyQueryObject();
+  if (m_pBase == nullptr) return false;
   m_pctTable = new (std::nothrow) CTable_48F(*m_pBase, "");
   return m_pctTable != nullptr;
 }

@@ -43,6 +43,19 @@ class VANTOREL_API Requete_BdD {
   CTable_48F* m_pctTable;  // owned; the current query object, or null
 
  protected:
+  // A lookup method states its SQL pieces, column and traces, and calls one
+  // of the two helpers below:
+  //
+  //   int BdD_Fournisseur::getNomFournisseur(const std::string& p_sCode, std::string& p_sNom) {
+  //     return lookupSingleRowTraced(
+  //         "BdD_Fournisseur::getNomFournisseur\n",
+  //         SqlText("SELECT NOM_FOURSS FROM FOURNISS WHERE F = '", quoted(p_sCode), "'"),
+  //         "NOM_FOURSS", p_sNom);
+  //   }
+  //
+  // A lookup of another shape brackets its own reads with makeQueryObject()
+  // and destroyQueryObject(), on every path.
+
   // Single-row lookup: on a closed instance 0 with `value` unchanged; no
   // query object: 0, `value` unchanged; `sql` ran and gave exactly one row:
   // `column` of that row into `value`, 1; otherwise `value` = "", 0. The
@@ -55,7 +68,8 @@ class VANTOREL_API Requete_BdD {
                             std::string& value);
 
   // Destroys a leftover query object and makes a new one on the handle.
-  // false when none could be made (m_pctTable is then null).
+  // false when none could be made or the instance is closed (m_pctTable is
+  // then null).
   bool makeQueryObject();
   // Destroys the query object, if any, and nulls m_pctTable.
   void destroyQueryObject();

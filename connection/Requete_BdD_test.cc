@@ -122,25 +122,6 @@ TEST(Requete_BdDTest, NoMemoryForTheHandleLeavesTheInstanceClosed) {
   EXPECT_EQ(connection.open("/third"), 1);
 }
 
-// One log of trace messages and engine calls, to check how they interleave.
-class CallLog {
- public:
-  CallLog() {
-    Vantorel_SetTraceSink(
-        [](const char* m, void* log) { static_cast<CallLog*>(log)->lines.push_back(m); }, this);
-    KelBD48F_SetObserver(
-        [](KelEvent e, const char* text, void* log) {
-          static_cast<CallLog*>(log)->lines.push_back(ToString({e, text}));
-        },
-        this);
-  }
-  ~CallLog() {
-    Vantorel_SetTraceSink(nullptr, nullptr);
-    KelBD48F_SetObserver(nullptr, nullptr);
-  }
-  StringArray lines;
-};
-
 class SingleRowTest : public ::testing::Test {
  protected:
   static constexpr const char* kEntry = "Probe::lookup\n";
@@ -205,7 +186,7 @@ TEST_F(SingleRowTest, TracedAndUntracedFollowTheSameSteps) {
       for (const std::string& line : c.log) {
         if (traced || line.back() == ')') expected.push_back(line);
       }
-      EXPECT_EQ(log.lines, expected);
+      EXPECT_EQ(log.lines(), expected);
       EXPECT_TRUE(NoQueryObjectLeft(probe_));
     }
   }

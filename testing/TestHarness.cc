@@ -123,6 +123,22 @@ StringArray KelEventCapture::texts(KelEvent event) const {
   return result;
 }
 
+CallLog::CallLog() {
+  Vantorel_SetTraceSink(&CallLog::ReceiveTrace, this);
+  KelBD48F_SetObserver(&CallLog::ReceiveCall, this);
+}
+CallLog::~CallLog() {
+  Vantorel_SetTraceSink(nullptr, nullptr);
+  KelBD48F_SetObserver(nullptr, nullptr);
+}
+
+void CallLog::ReceiveTrace(const char* message, void* context) {
+  static_cast<CallLog*>(context)->lines_.push_back(message);
+}
+void CallLog::ReceiveCall(KelEvent event, const char* text, void* context) {
+  static_cast<CallLog*>(context)->lines_.push_back(ToString({event, text ? text : ""}));
+}
+
 AllocationFailure::AllocationFailure(int databases, int tables) {
   KelBD48F_FailNextAllocations(databases, tables);
 }

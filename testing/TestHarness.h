@@ -107,6 +107,25 @@ class KelEventCapture {
   std::vector<KelCall> events_;
 };
 
+// Trace messages and engine calls in one sequence, to check how they
+// interleave: a message as it is, a call as ToString writes it
+// ("TableDestroyed()"). Takes the trace sink and the observer for its scope,
+// so it is used instead of TraceCapture and KelEventCapture, not with them.
+class CallLog {
+ public:
+  CallLog();
+  ~CallLog();
+  CallLog(const CallLog&) = delete;
+  CallLog& operator=(const CallLog&) = delete;
+
+  const StringArray& lines() const { return lines_; }
+
+ private:
+  static void ReceiveTrace(const char* message, void* context);
+  static void ReceiveCall(KelEvent event, const char* text, void* context);
+  StringArray lines_;
+};
+
 // Makes the next `databases` handle allocations and the next `tables`
 // query-object allocations fail (KelBD48F_FailNextAllocations); clears any
 // failures still pending on destruction.
