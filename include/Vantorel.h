@@ -19,4 +19,10 @@
 // Vehicle identification
 #include "BdD_Bureau.h"
 
+// ECU software download
+#include "BdD_Compatibilite.h"
+#include "BdD_Dependance.h"
+#include "BdD_DescripTchgt.h"
+#include "BdD_TypeTchgt.h"
+
 #endif  // VANTOREL_INCLUDE_VANTOREL_H_

@@ -1,0 +1,318 @@
+#include "BdD_Compatibilite.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "BdD_Dependance.h"
+#include "SqlText.h"
+#include "Trace.h"
+
+namespace {
+
+using FloatArray = std::vector<float>;
+// Element i is the current level of system i, or nothing when it could not
+// be read.
+using CurrentLevels = std::vector<std::optional<float>>;
+
+// The caller's arguments: element i of each array describes system i.
+struct Systems {
+  const std::string& vehicle;
+  const StringArray& names;
+  const StringArray& refHard;
+  const StringArray& refSoft;
+  const StringArray& fsavs;
+};
+
+// The integer text of a table number: truncated toward zero, no decimal
+// point. Written from the float itself, so a value beyond the range of long
+// is still written exactly instead of overflowing a conversion.
+std::string IntegerText(float value) {
+  const float whole = std::trunc(value);
+  if (whole == 0) return "0";  // -0.5 truncates to -0, which is written 0
+  char text[48];
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, whole, std::chars_format::fixed, 0);
+  return std::string(text, written.ptr);
+}
+
+bool Contains(const FloatArray& groups, float group) {
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+bool IsCallersSystem(const Systems& systems, const std::string& name) {
+  return std::find(systems.names.begin(), systems.names.end(), name) != systems.names.end();
+}
+
+// What the group and level queries add after the vehicle's literal; it
+// closes that literal first. An unknown software reference or FSAV name
+// (an empty text or its marker) adds no condition.
+std::string IdentificationClause(const Systems& systems, std::size_t i) {
+  std::string clause = SqlText("' AND SYSTEME = '", quoted(systems.names[i]), "' AND REFHARD = '",
+                               quoted(systems.refHard[i]));
+  const std::string& soft = systems.refSoft[i];
+  if (!soft.empty() && soft != "$RS$ABSENT") {
+    clause += SqlText("' AND REFSOFT = '", quoted(soft));
+  }
+  const std::string& fsav = systems.fsavs[i];
+  if (!fsav.empty() && fsav != "-1-1-1-1-1") {
+    clause += SqlText("' AND FSAVE = '", quoted(fsav));
+  }
+  clause += SqlText("'");
+  return clause;
+}
+
+// Step 1: the groups of each system's rows, duplicates kept; a system whose
+// query fails or finds no row gets no list.
+std::vector<FloatArray> ReadGroupLists(CTable_48F& table, const Systems& systems) {
+  std::vector<FloatArray> groupLists;
+  for (std::size_t i = 0; i < systems.names.size(); ++i) {
+    const std::string sql =
+        SqlText("SELECT GROUPE, NIVEAU FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle),
+                verbatim(IdentificationClause(systems, i)));
+    if (table.ExecQuery(sql.c_str()) != 1) {
+      TraceMessage("checkCompatibility erreur requete\n");
+      continue;
+    }
+    const int rows = table.GetRecordCount();
+    if (rows < 1) {
+      TraceMessage("checkCompatibility erreur nb record\n");
+      continue;
+    }
+    TraceMessage("Groupe et niveau extraits\n");
+    FloatArray groups;
+    table.MoveFirst();
+    for (int row = 0; row < rows; ++row) {
+      if (row > 0) table.MoveNext();
+      float group = 0;
+      table.GetFloatValueAt(group, "GROUPE");
+      groups.push_back(group);
+      Trace("l_fTmp=", IntegerText(group), "\n");
+      float level = 0;
+      table.GetFloatValueAt(level, "NIVEAU");
+      Trace("l_tvfNiveaui=", IntegerText(level), "\n");
+    }
+    groupLists.push_back(std::move(groups));
+  }
+  return groupLists;
+}
+
+// Step 2: the groups of the first list found in every list, in order of
+// first appearance, each once.
+FloatArray CommonGroups(const std::vector<FloatArray>& groupLists) {
+  FloatArray l_fGroupesCommuns;
+  if (groupLists.empty()) return l_fGroupesCommuns;
+  for (float group : groupLists.front()) {
+    Trace("l_fGroupe_i=", IntegerText(group), "\n");
+    const bool inEveryList =
+        std::all_of(groupLists.begin(), groupLists.end(),
+                    [group](const FloatArray& groups) { return Contains(groups, group); });
+    if (!inEveryList) {
+      TraceMessage("Calculo j n'appartient pas au groupe l_fGroupe_i\n");
+      continue;
+    }
+    if (!Contains(l_fGroupesCommuns, group)) l_fGroupesCommuns.push_back(group);
+    Trace("l_fGroupesCommuns ajout=", IntegerText(group), "\n");
+  }
+  return l_fGroupesCommuns;
+}
+
+// Step 3: the dependency group of the first system, read on the private
+// connection and traced only. `dependance` must be closed; the caller
+// destroys it.
+void TraceDependencies(BdD_Dependance& dependance, const Systems& systems) {
+  dependance.open("");
+  // Named after the trace text that shows it; a local, not a field.
+  int m_iNbFamilles = 0;
+  std::string l_sIEAs;
+  dependance.getDependancies(systems.vehicle, systems.names[0], m_iNbFamilles, l_sIEAs);
+  Trace("p_tvsIEAs[0] =", systems.names[0], "\n", "m_iNbFamilles =", DecimalText(m_iNbFamilles),
+        "\n", "l_sIEAs =", l_sIEAs, "\n");
+}
+
+// Whether COMPAT lists, in the group `sql` asks for, a system the caller did
+// not pass. A query that fails or finds no row shows none.
+bool ListsForeignSystem(CTable_48F& table, const std::string& sql, const Systems& systems) {
+  if (table.ExecQuery(sql.c_str()) != 1) return false;
+  TraceMessage("Requete OK\n");
+  const int rows = table.GetRecordCount();
+  if (rows < 1) return false;
+  TraceMessage("m_pctTable->GetRecordCount() > 0\n");
+  table.MoveFirst();
+  for (int row = 0; row < rows; ++row) {
+    std::string name;
+    table.GetStringValueAt(name, "SYSTEME");
+    Trace("systeme a teste =", name, "\n");
+    if (!IsCallersSystem(systems, name)) {
+      Trace("ce systeme n'existe pas\n", "suppression du groupe\n");
+      return true;
+    }
+    table.MoveNext();
+  }
+  return false;
+}
+
+// Step 4: drops every common group that holds a foreign system. Removal is
+// by position: the group after a removed one moves into its place and is
+// tested next.
+void RemoveGroupsWithForeignSystems(CTable_48F& table, const Systems& systems,
+                                    FloatArray& l_fGroupesCommuns) {
+  std::size_t position = 0;
+  while (position < l_fGroupesCommuns.size()) {
+    const std::string sql =
+        SqlText("SELECT DISTINCT SYSTEME FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle),
+                "' AND GROUPE = ", verbatim(IntegerText(l_fGroupesCommuns[position])));
+    TraceMessage(sql);
+    if (ListsForeignSystem(table, sql, systems)) {
+      l_fGroupesCommuns.erase(l_fGroupesCommuns.begin() + position);
+    } else {
+      ++position;
+    }
+  }
+}
+
+// Step 6: each system's level in the group, from the first row of its level
+// query. A level is taken only from a row that exists, and an unread one
+// stays marked as such at its own position, so that no file is ever chosen
+// against another system's level or an invented one.
+CurrentLevels ReadCurrentLevels(CTable_48F& table, const Systems& systems,
+                                const std::string& groupText) {
+  CurrentLevels levels;
+  for (std::size_t i = 0; i < systems.names.size(); ++i) {
+    const std::string sql =
+        SqlText("SELECT NIVEAU FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle),
+                verbatim(IdentificationClause(systems, i)), " AND GROUPE = ", verbatim(groupText));
+    std::optional<float> current;
+    if (table.ExecQuery(sql.c_str()) == 1 && table.MoveFirst() == 1) {
+      float level = 0;
+      table.GetFloatValueAt(level, "NIVEAU");
+      current = level;
+      Trace("ajout niveau:", IntegerText(level), "\n");
+    }
+    levels.push_back(current);
+  }
+  return levels;
+}
+
+// Step 7 for one system whose choice query gave `rows` rows, highest level
+// first: adds its field to p_sFichiers unless the rows run out undecided.
+void ChooseFile(CTable_48F& table, int rows, float currentLevel, const std::string& fsav,
+                std::string& p_sFichiers, int& p_iTelechargeable) {
+  // A name of fewer than 4 characters has no part before a 4-character
+  // extension, so it matches no row (an empty FSAVE included).
+  const bool hasNamePart = fsav.size() >= 4;
+  const std::string namePart = hasNamePart ? fsav.substr(0, fsav.size() - 4) : std::string();
+  table.MoveFirst();
+  for (int row = 0; row < rows; ++row) {
+    float candidate = 0;
+    table.GetFloatValueAt(candidate, "NIVEAU");
+    Trace("l_fTmp: ", IntegerText(candidate), "\n", "l_NiveauFamGrp: ", IntegerText(currentLevel),
+          "\n");
+    if (currentLevel >= candidate) {
+      TraceMessage("Calculo non telechargeable\n");
+      p_sFichiers += '|';
+      return;
+    }
+    std::string rowFsav;
+    table.GetStringValueAt(rowFsav, "FSAVE");
+    Trace("p_tvsFSAVs[i]: ", fsav, "\n",
+          "p_tvsFSAVs[i].substr(0,p_tvsFSAVs[i].length()-4): ", namePart, "\n",
+          "l_tcFSAV: ", rowFsav, "\n");
+    if (hasNamePart && namePart == rowFsav) {
+      Trace("Meilleur niveau: ", IntegerText(candidate), "\n");
+      p_iTelechargeable = 1;
+      std::string file;
+      table.GetStringValueAt(file, "NOMDUFICHI");
+      p_sFichiers += file;
+      p_sFichiers += '|';
+      return;
+    }
+    TraceMessage("Enregistrement suivant\n");
+    table.MoveNext();
+  }
+}
+
+// Steps 6 and 7 with the single common group. false when a choice query
+// failed or found no row: the caller then ends with "" and 0.
+bool ChooseFiles(CTable_48F& table, const Systems& systems, float group, std::string& p_sFichiers,
+                 int& p_iTelechargeable) {
+  TraceMessage("checkCompatibility groupe commun OK\n");
+  const std::string groupText = IntegerText(group);
+  Trace("groupe commun =", groupText, "\n");
+  const CurrentLevels levels = ReadCurrentLevels(table, systems, groupText);
+
+  p_iTelechargeable = 0;
+  p_sFichiers.clear();
+  for (std::size_t i = 0; i < systems.names.size(); ++i) {
+    const std::string sql =
+        SqlText("SELECT NIVEAU, NOMDUFICHI, FSAVE FROM COMPAT WHERE VEHICULE = '",
+                quoted(systems.vehicle), "' AND SYSTEME = '", quoted(systems.names[i]),
+                "' AND REFHARD = '", quoted(systems.refHard[i]), "'",
+                " AND GROUPE = ", verbatim(groupText), " ", "ORDER BY NIVEAU DESC");
+    if (table.ExecQuery(sql.c_str()) != 1) {
+      TraceMessage("checkCompatibility erreur requete 2\n");
+      return false;
+    }
+    const int rows = table.GetRecordCount();
+    if (rows < 1) {
+      TraceMessage("checkCompatibility erreur nb record 2\n");
+      return false;
+    }
+    if (!levels[i]) {
+      TraceMessage("Calculo non telechargeable\n");
+      p_sFichiers += '|';
+      continue;
+    }
+    ChooseFile(table, rows, *levels[i], systems.fsavs[i], p_sFichiers, p_iTelechargeable);
+  }
+  TraceMessage("checkCompatibility OK\n");
+  return true;
+}
+
+}  // namespace
+
+int BdD_Compatibilite::checkCompatibility(const std::string& p_sVehicule,
+                                          const StringArray& p_tvsIEAs,
+                                          const StringArray& p_tvsRefHard,
+                                          const StringArray& p_tvsRefSoft,
+                                          const StringArray& p_tvsFSAVs, std::string& p_sFichiers,
+                                          int& p_iTelechargeable) {
+  TraceMessage("BdD_Compatibilite::checkCompatibility\n");
+  if (!isOpen()) return 0;
+  const std::size_t count = p_tvsIEAs.size();
+  if (p_tvsRefHard.size() < count || p_tvsRefSoft.size() < count || p_tvsFSAVs.size() < count) {
+    // Missing elements would describe systems the caller never identified:
+    // refuse the whole check, and download nothing.
+    TraceMessage("checkCompatibility erreur : tableaux trop courts\n");
+    p_sFichiers.clear();
+    p_iTelechargeable = 0;
+    return 1;
+  }
+  if (!makeQueryObject()) return 0;
+  const Systems systems{p_sVehicule, p_tvsIEAs, p_tvsRefHard, p_tvsRefSoft, p_tvsFSAVs};
+  CTable_48F& table = *m_pctTable;
+
+  FloatArray l_fGroupesCommuns = CommonGroups(ReadGroupLists(table, systems));
+  // The private connection; declared here so that it is destroyed after the
+  // query object on every return below. Without a first system there is
+  // nothing to ask it.
+  BdD_Dependance dependance;
+  if (count > 0) TraceDependencies(dependance, systems);
+  RemoveGroupsWithForeignSystems(table, systems, l_fGroupesCommuns);
+
+  bool chosen = false;
+  if (l_fGroupesCommuns.size() == 1) {
+    chosen = ChooseFiles(table, systems, l_fGroupesCommuns.front(), p_sFichiers, p_iTelechargeable);
+  } else {
+    Trace("checkCompatibility erreur : nb groupe commun = ",
+          DecimalText(static_cast<long>(l_fGroupesCommuns.size())), "\n");
+  }
+  if (!chosen) {
+    p_sFichiers.clear();
+    p_iTelechargeable = 0;
+  }
+  destroyQueryObject();
+  return 1;
+}
