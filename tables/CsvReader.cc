@@ -1,0 +1,286 @@
+#include "CsvReader.h"
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace kelbd48f {
+
+namespace {
+
+enum class Delimiter { Comma, RecordEnd, FileEnd };
+
+// Walks the fields of the file, one at a time, keeping the line number.
+class CsvCursor {
+ public:
+  explicit CsvCursor(std::string_view bytes)
+      : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+
+  bool AtEnd() const { return at_ == end_; }
+  std::size_t line() const { return line_; }
+
+  // Reads the next field and what follows it. False with `fault` (and the
+  // line of the fault in `fault_line`) for a field that breaks RFC 4180.
+  bool NextField(std::string_view& field, Delimiter& delimiter) {
+    field_line_ = line_;
+    if (at_ != end_ && *at_ == '"') {
+      if (!QuotedField(field)) return false;
+    } else {
+      const char* start = at_;
+      while (at_ != end_ && !IsSpecial(*at_)) ++at_;
+      if (at_ != end_ && *at_ == '"') return Fail("quote inside an unquoted field");
+      field = std::string_view(start, static_cast<std::size_t>(at_ - start));
+    }
+    return Delimit(delimiter);
+  }
+
+  const std::string& fault() const { return fault_; }
+  std::size_t fault_line() const { return fault_line_; }
+  std::size_t field_line() const { return field_line_; }
+
+ private:
+  static bool IsSpecial(char c) { return c == ',' || c == '\n' || c == '\r' || c == '"'; }
+
+  bool Fail(const std::string& fault) {
+    fault_ = fault;
+    fault_line_ = line_;
+    return false;
+  }
+
+  void CountLines(const char* from, const char* to) {
+    for (const char* p = from; p != to; ++p) {
+      p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(to - p)));
+      if (p == nullptr) break;
+      ++line_;
+    }
+  }
+
+  bool QuotedField(std::string_view& field) {
+    const char* start = ++at_;
+    bool copied = false;
+    for (;;) {
+      const char* quote =
+          static_cast<const char*>(std::memchr(at_, '"', static_cast<std::size_t>(end_ - at_)));
+      if (quote == nullptr) {
+        line_ = field_line_;
+        return Fail("quoted field not closed");
+      }
+      CountLines(at_, quote);
+      const bool doubled = quote + 1 != end_ && quote[1] == '"';
+      if (!doubled && !copied) {
+        // The common case: no inner quote, the field is a view of the file.
+        field = std::string_view(start, static_cast<std::size_t>(quote - start));
+        at_ = quote + 1;
+        return true;
+      }
+      if (!copied) {
+        scratch_.clear();
+        copied = true;
+      }
+      scratch_.append(at_, quote);
+      if (!doubled) {
+        at_ = quote + 1;
+        field = scratch_;
+        return true;
+      }
+      scratch_ += '"';
+      at_ = quote + 2;
+    }
+  }
+
+  bool Delimit(Delimiter& delimiter) {
+    if (at_ == end_) {
+      delimiter = Delimiter::FileEnd;
+      return true;
+    }
+    switch (*at_) {
+      case ',':
+        ++at_;
+        delimiter = Delimiter::Comma;
+        return true;
+      case '\n':
+        ++at_;
+        ++line_;
+        delimiter = Delimiter::RecordEnd;
+        return true;
+      case '\r':
+        if (at_ + 1 != end_ && at_[1] == '\n') {
+          at_ += 2;
+          ++line_;
+          delimiter = Delimiter::RecordEnd;
+          return true;
+        }
+        return Fail("carriage return not followed by a line feed");
+      default:
+        return Fail("text after the closing quote of a field");
+    }
+  }
+
+  const char* at_;
+  const char* end_;
+  std::size_t line_ = 1;
+  std::size_t field_line_ = 1;
+  std::size_t fault_line_ = 1;
+  std::string fault_;
+  std::string scratch_;
+};
+
+// A value in an error text: quoted, cut after 40 bytes.
+std::string Shown(std::string_view value) {
+  std::string shown = "'";
+  shown.append(value.data(), value.size() > 40 ? 40 : value.size());
+  if (value.size() > 40) shown += "...";
+  shown += "'";
+  return shown;
+}
+
+class CsvLoader {
+ public:
+  CsvLoader(std::string_view bytes, const std::string& file, std::string& error)
+      : bytes_(bytes), file_(file), error_(error), cursor_(bytes) {}
+
+  std::unique_ptr<Table> Load() {
+    if (bytes_.empty()) return Fail(1, "empty file, no header");
+    if (!ReadHeader()) return nullptr;
+    std::size_t rows = 0;
+    ReserveRows();
+    while (!cursor_.AtEnd()) {
+      if (rows == std::numeric_limits<RowId>::max()) return Fail(cursor_.line(), "too many rows");
+      if (!ReadRecord()) return nullptr;
+      ++rows;
+    }
+    for (Column& column : columns_) column.FinishLoading();
+    return std::unique_ptr<Table>(new Table(file_, std::move(columns_), rows));
+  }
+
+ private:
+  std::unique_ptr<Table> Fail(std::size_t line, const std::string& fault) {
+    error_ = file_ + ":" + std::to_string(line) + ": " + fault;
+    return nullptr;
+  }
+  bool FailField(const std::string& fault) {
+    Fail(cursor_.field_line(), fault);
+    return false;
+  }
+  bool FailCursor() {
+    Fail(cursor_.fault_line(), cursor_.fault());
+    return false;
+  }
+
+  bool ReadHeader() {
+    Delimiter delimiter = Delimiter::Comma;
+    while (delimiter == Delimiter::Comma) {
+      std::string_view field;
+      if (!cursor_.NextField(field, delimiter)) return FailCursor();
+      const std::size_t colon = field.rfind(':');
+      std::string_view name = field.substr(0, colon);
+      ColumnType type = ColumnType::Text;
+      if (colon != std::string_view::npos) {
+        const std::string_view type_name = field.substr(colon + 1);
+        if (SameName(type_name, "number")) {
+          type = ColumnType::Number;
+        } else if (SameName(type_name, "logical")) {
+          type = ColumnType::Logical;
+        } else if (!SameName(type_name, "text")) {
+          return FailField("unknown type " + Shown(type_name) + " of column " + Shown(name) +
+                           " (text, number or logical)");
+        }
+      }
+      if (name.empty()) {
+        return FailField("missing column name in header field " +
+                         std::to_string(columns_.size() + 1));
+      }
+      for (const Column& column : columns_) {
+        if (SameName(column.name(), name)) {
+          return FailField("duplicate column name " + Shown(name));
+        }
+      }
+      columns_.emplace_back(std::string(name), type);
+    }
+    return true;
+  }
+
+  // Room for as many rows as the file has line ends: an upper bound, and
+  // close to the count since few fields hold line breaks.
+  void ReserveRows() {
+    std::size_t lines = 0;
+    const char* p = bytes_.data();
+    const char* end = p + bytes_.size();
+    while ((p = static_cast<const char*>(
+                std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+      ++lines;
+      ++p;
+    }
+    for (Column& column : columns_) column.Reserve(lines + 1);
+  }
+
+  bool ReadRecord() {
+    const std::size_t record_line = cursor_.line();
+    std::size_t fields = 0;
+    Delimiter delimiter = Delimiter::Comma;
+    while (delimiter == Delimiter::Comma) {
+      std::string_view field;
+      if (!cursor_.NextField(field, delimiter)) return FailCursor();
+      if (fields < columns_.size() && !Store(columns_[fields], field)) return false;
+      ++fields;
+    }
+    if (fields != columns_.size()) {
+      Fail(record_line, "record has " + std::to_string(fields) +
+                            (fields == 1 ? " field" : " fields") + ", header has " +
+                            std::to_string(columns_.size()));
+      return false;
+    }
+    return true;
+  }
+
+  bool Store(Column& column, std::string_view field) {
+    switch (column.type()) {
+      case ColumnType::Text:
+        if (!column.AppendText(field))
+          return FailField("text of column " + Shown(column.name()) + " too large");
+        return true;
+      case ColumnType::Number: {
+        double number = 0;
+        if (field.empty()) {
+          column.AppendNoValue();
+        } else if (ParseDecimal(field, number)) {
+          column.AppendNumber(number);
+        } else {
+          return FailField("value " + Shown(field) + " of column " + Shown(column.name()) +
+                           " is not a number");
+        }
+        return true;
+      }
+      case ColumnType::Logical: {
+        bool logical = false;
+        if (field.empty()) {
+          column.AppendNoValue();
+        } else if (ParseLogical(field, logical)) {
+          column.AppendLogical(logical);
+        } else {
+          return FailField("value " + Shown(field) + " of column " + Shown(column.name()) +
+                           " is not true or false");
+        }
+        return true;
+      }
+    }
+    return true;
+  }
+
+  std::string_view bytes_;
+  const std::string& file_;
+  std::string& error_;
+  CsvCursor cursor_;
+  std::vector<Column> columns_;
+};
+
+}  // namespace
+
+std::unique_ptr<Table> ReadCsvTable(std::string_view bytes, const std::string& file,
+                                    std::string& error) {
+  static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+  if (bytes.substr(0, 3) == kByteOrderMark) bytes.remove_prefix(3);
+  return CsvLoader(bytes, file, error).Load();
+}
+
+}  // namespace kelbd48f

@@ -1,0 +1,315 @@
+// CDatabase_48F and CTable_48F over the engine, and the process-wide hooks
+// (observer, allocation failures, live counters).
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "Executor.h"
+#include "KelBD48F.h"
+#include "Parser.h"
+#include "Planner.h"
+#include "TableStore.h"
+
+namespace kelbd48f {
+
+class DatabaseState {
+ public:
+  std::string chemin;
+  std::string chemin_prive;
+};
+
+class QueryState {
+ public:
+  explicit QueryState(const CDatabase_48F& database) : database(database) {}
+
+  const CDatabase_48F& database;
+  Result result;
+  bool has_result = false;
+  std::size_t current = 0;  // index into result.rows; == size when none
+  std::string error;
+  std::string scratch;  // a value read as text, for float and logical readings
+
+  bool HasRow() const { return has_result && current < result.rows.size(); }
+  // The result column read as `name`: its alias or name first, then the
+  // table name of a selected column; -1 when none.
+  int FindColumn(const char* name) const {
+    if (!has_result || name == nullptr) return -1;
+    for (std::size_t i = 0; i < result.columns.size(); ++i) {
+      if (SameName(result.columns[i].name, name)) return static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < result.columns.size(); ++i) {
+      if (SameName(result.table->column(result.columns[i].column).name(), name)) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+  // The current row's value of result column `name`; false when there is
+  // no such column or no current row.
+  bool ValueAt(const char* name, Value& value) const {
+    if (!HasRow()) return false;
+    const int column = FindColumn(name);
+    if (column < 0) return false;
+    value = result.table->column(result.columns[column].column).value(result.rows[current]);
+    return true;
+  }
+};
+
+namespace {
+
+struct Observer {
+  std::mutex mutex;
+  KelObserver callback = nullptr;
+  void* context = nullptr;
+};
+
+Observer& TheObserver() {
+  static Observer* const observer = new Observer();
+  return *observer;
+}
+
+void Notify(KelEvent event, const char* text) {
+  Observer& observer = TheObserver();
+  KelObserver callback = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(observer.mutex);
+    callback = observer.callback;
+    context = observer.context;
+  }
+  if (callback != nullptr) callback(event, text != nullptr ? text : "", context);
+}
+
+std::atomic<int> failing_databases{0};
+std::atomic<int> failing_tables{0};
+std::atomic<int> live_databases{0};
+std::atomic<int> live_tables{0};
+
+// Takes one pending failure from `pending`; true when this allocation fails.
+bool TakeFailure(std::atomic<int>& pending) {
+  int left = pending.load();
+  while (left > 0) {
+    if (pending.compare_exchange_weak(left, left - 1)) return true;
+  }
+  return false;
+}
+
+void RunQuery(QueryState& state, const char* sql) {
+  if (sql == nullptr) {
+    state.error = "no SQL text";
+    return;
+  }
+  Statement statement;
+  if (!Parse(sql, statement, state.error)) return;
+  const std::string& directory = state.database.GetChemin();
+  if (directory.empty()) {
+    state.error = "no database directory: SetChemin was not called";
+    return;
+  }
+  std::shared_ptr<const Table> table =
+      TableStore::Instance().Open(directory, statement.table, statement.table_quoted, state.error);
+  if (!table) return;
+  Plan plan;
+  if (!PlanQuery(statement, *table, plan, state.error)) return;
+  Execute(statement, plan, std::move(table), state.result);
+  state.has_result = true;
+  state.current = 0;
+}
+
+}  // namespace
+
+}  // namespace kelbd48f
+
+using kelbd48f::QueryState;
+using kelbd48f::Value;
+
+CDatabase_48F::CDatabase_48F(const char*, const char*, const char*)
+    : state_(new kelbd48f::DatabaseState()) {
+  ++kelbd48f::live_databases;
+  kelbd48f::Notify(KelEvent::DatabaseCreated, "");
+}
+
+CDatabase_48F::~CDatabase_48F() {
+  kelbd48f::Notify(KelEvent::DatabaseDestroyed, "");
+  delete state_;
+  // With no handle left nothing can query again soon: free the tables.
+  if (--kelbd48f::live_databases == 0) kelbd48f::TableStore::Instance().Clear();
+}
+
+int CDatabase_48F::SetChemin(const char* path) {
+  kelbd48f::Notify(KelEvent::SetChemin, path);
+  state_->chemin = path != nullptr ? path : "";
+  return 1;
+}
+
+int CDatabase_48F::SetCheminPrive(const char* path) {
+  kelbd48f::Notify(KelEvent::SetCheminPrive, path);
+  state_->chemin_prive = path != nullptr ? path : "";
+  return 1;
+}
+
+const char* CDatabase_48F::GetChemin() const {
+  return state_->chemin.c_str();
+}
+const char* CDatabase_48F::GetCheminPrive() const {
+  return state_->chemin_prive.c_str();
+}
+
+void* CDatabase_48F::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (kelbd48f::TakeFailure(kelbd48f::failing_databases)) return nullptr;
+  return ::operator new(size, std::nothrow);
+}
+void CDatabase_48F::operator delete(void* memory, const std::nothrow_t&) noexcept {
+  ::operator delete(memory);
+}
+void* CDatabase_48F::operator new(std::size_t size) {
+  return ::operator new(size);
+}
+void CDatabase_48F::operator delete(void* memory) noexcept {
+  ::operator delete(memory);
+}
+
+CTable_48F::CTable_48F(const CDatabase_48F& database, const char*)
+    : state_(new QueryState(database)) {
+  ++kelbd48f::live_tables;
+  kelbd48f::Notify(KelEvent::TableCreated, "");
+}
+
+CTable_48F::~CTable_48F() {
+  kelbd48f::Notify(KelEvent::TableDestroyed, "");
+  delete state_;
+  --kelbd48f::live_tables;
+}
+
+int CTable_48F::ExecQuery(const char* sql) {
+  kelbd48f::Notify(KelEvent::ExecQuery, sql);
+  QueryState& state = *state_;
+  state.has_result = false;
+  state.result = kelbd48f::Result();
+  state.error.clear();
+  try {
+    kelbd48f::RunQuery(state, sql);
+  } catch (const std::bad_alloc&) {
+    state.error = "out of memory";
+  } catch (const std::exception& failure) {
+    state.error = failure.what();
+  }
+  if (!state.has_result) {
+    state.result = kelbd48f::Result();
+    if (state.error.empty()) state.error = "query failed";
+    return 0;
+  }
+  return 1;
+}
+
+int CTable_48F::GetRecordCount() {
+  if (!state_->has_result || state_->result.rows.empty()) return -1;
+  return static_cast<int>(state_->result.rows.size());
+}
+
+int CTable_48F::MoveFirst() {
+  state_->current = 0;
+  return state_->HasRow() ? 1 : 0;
+}
+
+int CTable_48F::MoveNext() {
+  if (state_->HasRow()) ++state_->current;
+  return state_->HasRow() ? 1 : 0;
+}
+
+int CTable_48F::GetStringValueAt(std::string& value, const char* column) {
+  value.clear();
+  Value cell;
+  if (!state_->ValueAt(column, cell)) return 0;
+  kelbd48f::AppendText(value, cell);
+  return 1;
+}
+
+float CTable_48F::GetFloatValueAt(float& value, const char* column) {
+  value = 0;
+  Value cell;
+  if (!state_->ValueAt(column, cell) || cell.null) return value;
+  double number = cell.number;
+  if (cell.type == kelbd48f::ColumnType::Text && !kelbd48f::ParseDecimal(cell.text, number)) {
+    number = 0;
+  }
+  value = static_cast<float>(number);
+  return value;
+}
+
+int CTable_48F::GetBoolValueAt(int& value, const char* column) {
+  value = 0;
+  Value cell;
+  if (!state_->ValueAt(column, cell) || cell.null) return value;
+  if (cell.type == kelbd48f::ColumnType::Text) {
+    bool logical = false;
+    double number = 0;
+    if (kelbd48f::ParseLogical(cell.text, logical)) {
+      value = logical ? 1 : 0;
+    } else if (kelbd48f::ParseDecimal(cell.text, number)) {
+      value = number != 0 ? 1 : 0;
+    }
+  } else {
+    value = cell.number != 0 ? 1 : 0;
+  }
+  return value;
+}
+
+int CTable_48F::GetColumnCount() const {
+  return state_->has_result ? static_cast<int>(state_->result.columns.size()) : 0;
+}
+
+const char* CTable_48F::GetColumnName(int index) const {
+  if (index < 0 || index >= GetColumnCount()) return "";
+  return state_->result.columns[index].name.c_str();
+}
+
+const char* CTable_48F::GetColumnType(int index) const {
+  if (index < 0 || index >= GetColumnCount()) return "";
+  const kelbd48f::Result& result = state_->result;
+  return kelbd48f::ColumnTypeName(result.table->column(result.columns[index].column).type());
+}
+
+int CTable_48F::IsNullAt(const char* column) {
+  Value cell;
+  return state_->ValueAt(column, cell) && cell.null ? 1 : 0;
+}
+
+const char* CTable_48F::GetErrorText() const {
+  return state_->error.c_str();
+}
+
+void* CTable_48F::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (kelbd48f::TakeFailure(kelbd48f::failing_tables)) return nullptr;
+  return ::operator new(size, std::nothrow);
+}
+void CTable_48F::operator delete(void* memory, const std::nothrow_t&) noexcept {
+  ::operator delete(memory);
+}
+void* CTable_48F::operator new(std::size_t size) {
+  return ::operator new(size);
+}
+void CTable_48F::operator delete(void* memory) noexcept {
+  ::operator delete(memory);
+}
+
+void KelBD48F_SetObserver(KelObserver observer, void* context) {
+  kelbd48f::Observer& target = kelbd48f::TheObserver();
+  std::lock_guard<std::mutex> lock(target.mutex);
+  target.callback = observer;
+  target.context = context;
+}
+
+void KelBD48F_FailNextAllocations(int databases, int tables) {
+  kelbd48f::failing_databases = databases > 0 ? databases : 0;
+  kelbd48f::failing_tables = tables > 0 ? tables : 0;
+}
+
+int KelBD48F_LiveDatabases() {
+  return kelbd48f::live_databases;
+}
+int KelBD48F_LiveTables() {
+  return kelbd48f::live_tables;
+}

@@ -1,0 +1,36 @@
+// Executor: runs a planned Statement on its Table and yields the rows of the
+// result as row numbers into the shared table; no value is copied.
+//
+//   Result result;
+//   Execute(statement, plan, table, result);
+//   for (RowId row : result.rows) { /* table->column(c).value(row) */ }
+//
+// Rows come in file order, then DISTINCT keeps the first of equal rows, then
+// ORDER BY sorts them stably (a missing value before every value).
+#ifndef VANTOREL_TABLES_EXECUTOR_H_
+#define VANTOREL_TABLES_EXECUTOR_H_
+
+#include <memory>
+#include <vector>
+
+#include "Parser.h"
+#include "Planner.h"
+#include "Table.h"
+
+namespace kelbd48f {
+
+struct Result {
+  std::shared_ptr<const Table> table;
+  std::vector<ResultColumn> columns;
+  std::vector<RowId> rows;
+};
+
+void Execute(const Statement& statement, Plan& plan, std::shared_ptr<const Table> table,
+             Result& result);
+
+// LIKE: '%' matches any run of bytes, '_' one byte, every other byte itself.
+bool MatchesLike(std::string_view text, std::string_view pattern);
+
+}  // namespace kelbd48f
+
+#endif  // VANTOREL_TABLES_EXECUTOR_H_

@@ -1,0 +1,42 @@
+// FileSystem: the few file operations of the table store, the only place
+// where Windows and POSIX differ.
+//
+//   FileStamp stamp = StatPath(PathFromText("/data/engine-db/BUR_VEH.csv"));
+//   if (stamp.exists && !stamp.directory) { /* stamp.size, stamp.modified */ }
+//
+// Texts are paths as the application passes them: bytes of the system's
+// code page (1252 on the shipping target), never transcoded by hand.
+#ifndef VANTOREL_TABLES_FILESYSTEM_H_
+#define VANTOREL_TABLES_FILESYSTEM_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kelbd48f {
+
+struct FileStamp {
+  bool exists = false;
+  bool directory = false;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // in the system's own unit; compared, never shown
+  bool operator==(const FileStamp& other) const {
+    return exists == other.exists && directory == other.directory && size == other.size &&
+           modified == other.modified;
+  }
+  bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+
+// One system call: whether the path exists, and its kind, size and time.
+FileStamp StatPath(const std::filesystem::path& path);
+
+// A path from the application's text, and back.
+std::filesystem::path PathFromText(const std::string& text);
+std::string PathToText(const std::filesystem::path& path);
+
+// The whole file. False with `error` set when it cannot be read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error);
+
+}  // namespace kelbd48f
+
+#endif  // VANTOREL_TABLES_FILESYSTEM_H_

@@ -1,0 +1,534 @@
+// The engine through its exported interface: queries, rows, values, faults
+// of table files and of SQL texts, and the hooks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestHarness.h"
+
+namespace {
+
+// What one ExecQuery gave: its result, the record count, every row (each
+// row's values joined by "|", columns in select-list order) and the error.
+struct Outcome {
+  int ran = 0;
+  int count = 0;
+  std::vector<std::string> rows;
+  std::string error;
+};
+
+std::vector<std::string> ReadRows(CTable_48F& table) {
+  std::vector<std::string> rows;
+  if (table.GetRecordCount() < 1) return rows;
+  table.MoveFirst();
+  for (int row = 0; row < table.GetRecordCount(); ++row) {
+    std::string line;
+    for (int column = 0; column < table.GetColumnCount(); ++column) {
+      std::string value;
+      table.GetStringValueAt(value, table.GetColumnName(column));
+      line += (column == 0 ? "" : "|") + value;
+    }
+    rows.push_back(line);
+    table.MoveNext();
+  }
+  return rows;
+}
+
+class Engine {
+ public:
+  explicit Engine(const std::string& path)
+      : base_(new (std::nothrow) CDatabase_48F("", "", nullptr)) {
+    base_->SetChemin(path.c_str());
+    base_->SetCheminPrive(path.c_str());
+  }
+  Outcome Run(const std::string& sql) {
+    CTable_48F table(*base_, "");
+    Outcome outcome;
+    outcome.ran = table.ExecQuery(sql.c_str());
+    outcome.count = table.GetRecordCount();
+    outcome.rows = ReadRows(table);
+    outcome.error = table.GetErrorText();
+    return outcome;
+  }
+  CDatabase_48F& base() { return *base_; }
+
+ private:
+  std::unique_ptr<CDatabase_48F> base_;
+};
+
+using Rows = std::vector<std::string>;
+
+// T: one column of each type, missing values, duplicates, file order that
+// differs from every sort order.
+const char kTable[] =
+    "NAME,QTY:number,OK:logical,NOTE:text\n"
+    "b,2,true,x\n"
+    "a,10,false,\n"
+    "c,,true,\"with, comma\"\n"
+    "a,2.5,,\"say \"\"hi\"\"\"\n"
+    "B,-1,FALSE,x\n"
+    "b,2,true,y\n";
+
+struct QueryCase {
+  const char* sql;
+  Rows rows;
+};
+
+class QueryTest : public ::testing::TestWithParam<QueryCase> {};
+
+TEST_P(QueryTest, GivesTheRows) {
+  TestDatabase db({{"T", kTable}, {"FINDIDX", "K\nv\nO'Neil\n"}, {"Mixed_Case", "K\nm\n"}});
+  Engine engine(db.path());
+  const Outcome outcome = engine.Run(GetParam().sql);
+  ASSERT_EQ(outcome.ran, 1) << outcome.error;
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(outcome.rows, GetParam().rows);
+  EXPECT_EQ(outcome.count, outcome.rows.empty() ? -1 : static_cast<int>(outcome.rows.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, QueryTest,
+    ::testing::Values(
+        // Select lists, aliases, DISTINCT, names in any case.
+        QueryCase{"SELECT NAME FROM T", {"b", "a", "c", "a", "B", "b"}},
+        QueryCase{"SELECT * FROM T WHERE NAME = 'c'", {"c||true|with, comma"}},
+        QueryCase{"select name n, Qty AS q from t where NAME='a'", {"a|10", "a|2.5"}},
+        QueryCase{"SELECT DISTINCT NAME FROM T", {"b", "a", "c", "B"}},
+        QueryCase{"SELECT DISTINCT NAME, QTY FROM T", {"b|2", "a|10", "c|", "a|2.5", "B|-1"}},
+        QueryCase{"SELECT DISTINCT OK FROM T", {"true", "false", ""}},
+        QueryCase{"SELECT  K FROM 'FINDIDX.DB' ", {"v", "O'Neil"}},
+        QueryCase{"SELECT K FROM 'findidx'", {"v", "O'Neil"}},
+        QueryCase{"SELECT K FROM MIXED_CASE", {"m"}}, QueryCase{"SELECT K FROM mixed_case;", {"m"}},
+        // Comparisons: text by bytes and case, numbers by value.
+        QueryCase{"SELECT NOTE FROM T WHERE NAME = 'b'", {"x", "y"}},
+        QueryCase{"SELECT NOTE FROM T WHERE NOTE = ''", {""}},
+        QueryCase{"SELECT NOTE FROM T WHERE NOTE = 'say \"hi\"'", {"say \"hi\""}},
+        QueryCase{"SELECT K FROM FINDIDX WHERE K = 'O''Neil'", {"O'Neil"}},
+        QueryCase{"SELECT NAME FROM T WHERE NAME < 'b'", {"a", "a", "B"}},
+        QueryCase{"SELECT NAME FROM T WHERE NAME <> 'b'", {"a", "c", "a", "B"}},
+        QueryCase{"SELECT NAME FROM T WHERE NAME != 'b'", {"a", "c", "a", "B"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY = 2", {"2", "2"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY = '2.00'", {"2", "2"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY = '2.5'", {"2.5"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY = 'two'", {}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY <> 'two'", {"2", "10", "2.5", "-1", "2"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY = -1", {"-1"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY<=2", {"2", "-1", "2"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY >= 2.5", {"10", "2.5"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY > 2 AND QTY < 10", {"2.5"}},
+        QueryCase{"SELECT NAME FROM T WHERE OK = 'true'", {"b", "c", "b"}},
+        QueryCase{"SELECT NAME FROM T WHERE OK = 'TRUE'", {"b", "c", "b"}},
+        QueryCase{"SELECT NAME FROM T WHERE OK = 1", {"b", "c", "b"}},
+        QueryCase{"SELECT NAME FROM T WHERE OK = 0", {"a", "B"}},
+        QueryCase{"SELECT NAME FROM T WHERE OK = 'false'", {"a", "B"}},
+        QueryCase{"SELECT NAME FROM T WHERE OK = 'yes'", {}},
+        // AND, OR, parentheses, no blank after a quote or a parenthesis.
+        QueryCase{"SELECT NOTE FROM T WHERE NAME = 'b'AND QTY = 2", {"x", "y"}},
+        QueryCase{"SELECT NAME FROM T WHERE (NAME = 'a' OR NAME = 'c')AND OK = 'true'", {"c"}},
+        QueryCase{"SELECT NAME FROM T WHERE NAME = 'a' OR NAME = 'c' AND OK = 'true'",
+                  {"a", "c", "a"}},
+        QueryCase{"SELECT NAME\r\n FROM T\tWHERE   NAME = 'c'\r\n", {"c"}},
+        QueryCase{"SELECT NAME FROM T WHERE NAME='b' OR NAME='GEN'", {"b", "b"}},
+        // Three-valued logic: a missing value makes a comparison unknown.
+        QueryCase{"SELECT NAME FROM T WHERE QTY <> 2", {"a", "a", "B"}},
+        QueryCase{"SELECT NAME FROM T WHERE NOT QTY = 2", {"a", "a", "B"}},
+        QueryCase{"SELECT NAME FROM T WHERE NOT (QTY = 2 OR OK = 'true')", {"a", "B"}},
+        QueryCase{"SELECT NAME FROM T WHERE QTY = 2 OR NOT OK = 'true'", {"b", "a", "B", "b"}},
+        QueryCase{"SELECT NAME FROM T WHERE QTY IS NULL", {"c"}},
+        QueryCase{"SELECT NAME FROM T WHERE OK IS NOT NULL AND QTY IS NOT NULL",
+                  {"b", "a", "B", "b"}},
+        QueryCase{"SELECT NAME FROM T WHERE NOTE IS NULL", {}},
+        // BETWEEN, IN, LIKE.
+        QueryCase{"SELECT QTY FROM T WHERE QTY BETWEEN 2 AND 2.5", {"2", "2.5", "2"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY NOT BETWEEN 2 AND 2.5", {"10", "-1"}},
+        QueryCase{"SELECT NAME FROM T WHERE NAME IN ('a','c')", {"a", "c", "a"}},
+        QueryCase{"SELECT NAME FROM T WHERE NAME NOT IN ('a', 'c')", {"b", "B", "b"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY IN (2, 10)", {"2", "10", "2"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY NOT IN (2, 10)", {"2.5", "-1"}},
+        QueryCase{"SELECT NOTE FROM T WHERE NOTE LIKE 'with%'", {"with, comma"}},
+        QueryCase{"SELECT NOTE FROM T WHERE NOTE LIKE '_'", {"x", "x", "y"}},
+        QueryCase{"SELECT NOTE FROM T WHERE NOTE NOT LIKE '%i%'", {"x", "", "x", "y"}},
+        QueryCase{"SELECT NAME FROM T WHERE NAME LIKE 'B'", {"B"}},
+        QueryCase{"SELECT QTY FROM T WHERE QTY LIKE '2%'", {"2", "2.5", "2"}},
+        // ORDER BY: keys, aliases, positions, DESC, stable ties, no value first.
+        QueryCase{"SELECT NAME, QTY FROM T ORDER BY QTY",
+                  {"c|", "B|-1", "b|2", "b|2", "a|2.5", "a|10"}},
+        QueryCase{"SELECT NAME, NOTE FROM T ORDER BY NAME DESC",
+                  {"c|with, comma", "b|x", "b|y", "a|", "a|say \"hi\"", "B|x"}},
+        QueryCase{"SELECT NAME, QTY FROM T ORDER BY NAME, QTY DESC",
+                  {"B|-1", "a|10", "a|2.5", "b|2", "b|2", "c|"}},
+        QueryCase{"SELECT NAME N, QTY FROM T ORDER BY n ASC, 2",
+                  {"B|-1", "a|2.5", "a|10", "b|2", "b|2", "c|"}},
+        QueryCase{"SELECT NAME FROM T ORDER BY OK DESC", {"b", "c", "b", "a", "B", "a"}},
+        QueryCase{"SELECT NAME FROM T WHERE OK = 'true' ORDER BY NOTE", {"c", "b", "b"}},
+        QueryCase{"SELECT DISTINCT NAME FROM T ORDER BY 1", {"B", "a", "b", "c"}}));
+
+struct ErrorCase {
+  const char* sql;
+  const char* error;  // the start of the error text
+};
+
+class QueryErrorTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(QueryErrorTest, RunsNothingAndSaysWhy) {
+  TestDatabase db({{"T", kTable}});
+  Engine engine(db.path());
+  const Outcome outcome = engine.Run(GetParam().sql);
+  EXPECT_EQ(outcome.ran, 0);
+  EXPECT_EQ(outcome.count, -1);
+  EXPECT_EQ(outcome.error.substr(0, std::string(GetParam().error).size()), GetParam().error)
+      << outcome.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, QueryErrorTest,
+    ::testing::Values(
+        ErrorCase{"", "empty SQL text"},
+        ErrorCase{"DELETE FROM T", "only SELECT statements are accepted, not DELETE"},
+        ErrorCase{"UPDATE T SET NAME = 'x'", "only SELECT statements are accepted, not UPDATE"},
+        ErrorCase{"SELECT NAME FROM T; DROP TABLE T",
+                  "syntax error at offset 20: expected the end of the statement, found \"DROP\""},
+        ErrorCase{"SELECT NAME FROM T WHERE ()AND NAME = ''",
+                  "syntax error at offset 26: expected a column, a quoted text or a number, "
+                  "found \")\""},
+        ErrorCase{"SELECT NAME FROM T WHERE NAME = 'a", "text literal opened at offset 32"},
+        ErrorCase{"SELECT NAME FROM T WHERE NAME = 'a' AND", "syntax error at offset 39"},
+        ErrorCase{"SELECT NAME FROM T WHERE NAME LIKE NOTE",
+                  "syntax error at offset 35: expected a quoted pattern"},
+        ErrorCase{"SELECT NAME FROM T WHERE NAME # 'a'", "unexpected character '#' at offset 30"},
+        ErrorCase{"SELECT FROM T", "syntax error at offset 7: expected a column name"},
+        ErrorCase{"SELECT NAME, FROM T", "syntax error at offset 13: expected a column name"},
+        ErrorCase{"SELECT NAME FROM T WHERE QTY = 1e999", "number 1e999 at offset 31"},
+        ErrorCase{"SELECT NAME FROM T ORDER BY 3", "ORDER BY position 3 is beyond the select"},
+        ErrorCase{"SELECT NAME FROM T ORDER BY 0", "ORDER BY position 0"},
+        ErrorCase{"SELECT NOPE FROM T", "no column NOPE in table T"},
+        ErrorCase{"SELECT NAME FROM T WHERE NOPE = 1", "no column NOPE in table T"},
+        ErrorCase{"SELECT NAME FROM T ORDER BY NOPE", "no column NOPE in table T"},
+        ErrorCase{"SELECT NAME FROM NOPE", "no table NOPE in "},
+        ErrorCase{"SELECT NAME FROM '../T.csv'", "table name '../T.csv' does not name a file"},
+        ErrorCase{"SELECT NAME FROM '..'", "table name '..' does not name a file"},
+        ErrorCase{"SELECT NAME FROM '/etc/passwd'", "table name '/etc/passwd' does not name"},
+        ErrorCase{"SELECT NAME FROM 'C:T'", "table name 'C:T' does not name a file"},
+        ErrorCase{"SELECT NAME FROM 'sub\\T'", "table name 'sub\\T' does not name a file"}));
+
+TEST(QueryError, NestingTooDeepIsRefused) {
+  TestDatabase db({{"T", kTable}});
+  Engine engine(db.path());
+  const std::string sql = "SELECT NAME FROM T WHERE " + std::string(100000, '(') + "NAME = 'a'" +
+                          std::string(100000, ')');
+  const Outcome outcome = engine.Run(sql);
+  EXPECT_EQ(outcome.ran, 0);
+  EXPECT_EQ(outcome.error, "condition nested too deeply");
+}
+
+struct FileCase {
+  const char* csv;
+  const char* error;  // after "BAD.csv:"
+};
+
+class TableFileTest : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(TableFileTest, MalformedFileRunsNothingAndNamesFileLineAndFault) {
+  TestDatabase db({{"BAD", GetParam().csv}});
+  Engine engine(db.path());
+  const Outcome outcome = engine.Run("SELECT * FROM BAD");
+  EXPECT_EQ(outcome.ran, 0);
+  EXPECT_EQ(outcome.count, -1);
+  const std::string file = (std::filesystem::canonical(db.path()) / "BAD.csv").string();
+  EXPECT_EQ(outcome.error, file + ":" + GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TableFileTest,
+    ::testing::Values(
+        FileCase{"", "1: empty file, no header"},
+        FileCase{"\xEF\xBB\xBF", "1: empty file, no header"},
+        FileCase{"A,B\n1,2\n\"3,4\n5,6\n", "3: quoted field not closed"},
+        FileCase{"A,B\n1,2\n3\n", "3: record has 1 field, header has 2"},
+        FileCase{"A,B\n1,2\n3,4,5\n", "3: record has 3 fields, header has 2"},
+        FileCase{"A,B\n1,2\n\n", "3: record has 1 field, header has 2"},
+        FileCase{"A,B:number\nx,1\ny,1.5.2\n", "3: value '1.5.2' of column 'B' is not a number"},
+        FileCase{"A,B:number\nx, 1\n", "2: value ' 1' of column 'B' is not a number"},
+        FileCase{"A,B:logical\nx,true\ny,yes\n",
+                 "3: value 'yes' of column 'B' is not true or false"},
+        FileCase{"A,B:date\n", "1: unknown type 'date' of column 'B' (text, number or logical)"},
+        FileCase{"A,a\n", "1: duplicate column name 'a'"},
+        FileCase{"A,,C\n", "1: missing column name in header field 2"},
+        FileCase{"A,:number\n", "1: missing column name in header field 2"},
+        FileCase{"A,B\nx,y\"z\n", "2: quote inside an unquoted field"},
+        FileCase{"A,B\nx,\"y\"z\n", "2: text after the closing quote of a field"},
+        FileCase{"A,B\nx,y\rz\n", "2: carriage return not followed by a line feed"},
+        FileCase{"A,B\n\"multi\nline\",1\nx\n", "4: record has 1 field, header has 2"}));
+
+TEST(TableFile, ReadsQuotesLineEndsBomAndBytesAsTheyAre) {
+  TestDatabase db({{"T",
+                    "\xEF\xBB\xBF"
+                    "K,V:TEXT,N:Number\r\n"
+                    "1,\"a,b\",1\r\n"
+                    "2,\"say \"\"x\"\"\",2\n"
+                    "3,\"two\r\nlines\",3\r\n"
+                    "4,caf\xE9,4\n"
+                    "5,,\"5\""}});
+  Engine engine(db.path());
+  EXPECT_EQ(engine.Run("SELECT K, V, N FROM T").rows,
+            (Rows{"1|a,b|1", "2|say \"x\"|2", "3|two\r\nlines|3", "4|caf\xE9|4", "5||5"}));
+  EXPECT_EQ(engine.Run("SELECT K FROM T WHERE V = 'caf\xE9'").rows, Rows{"4"});
+}
+
+TEST(TableFile, HeaderOnlyGivesNoRows) {
+  TestDatabase db({{"T", "K,V\n"}});
+  Engine engine(db.path());
+  const Outcome outcome = engine.Run("SELECT * FROM T");
+  EXPECT_EQ(outcome.ran, 1);
+  EXPECT_EQ(outcome.count, -1);
+}
+
+TEST(TableFile, ChangedFileIsReadAgainWhileOldResultsStayValid) {
+  TestDatabase db({{"T", "K\nold\n"}});
+  Engine engine(db.path());
+  CTable_48F old_result(engine.base(), "");
+  ASSERT_EQ(old_result.ExecQuery("SELECT K FROM T"), 1);
+  db.writeTable("T", "K\nnew\nnewer\n");
+  EXPECT_EQ(engine.Run("SELECT K FROM T").rows, (Rows{"new", "newer"}));
+  EXPECT_EQ(ReadRows(old_result), Rows{"old"});
+  db.writeTable("T", "K\n\"broken\n");
+  EXPECT_EQ(engine.Run("SELECT K FROM T").ran, 0);
+  db.writeTable("T", "K\nfixed\n");
+  EXPECT_EQ(engine.Run("SELECT K FROM T").rows, Rows{"fixed"});
+}
+
+TEST(TableFile, NewAndRemovedFilesAreSeen) {
+  TestDatabase db({{"T", "K\nt\n"}});
+  Engine engine(db.path());
+  EXPECT_EQ(engine.Run("SELECT K FROM U").ran, 0);
+  db.writeTable("U", "K\nu\n");
+  EXPECT_EQ(engine.Run("SELECT K FROM U").rows, Rows{"u"});
+  std::filesystem::remove(std::filesystem::path(db.path()) / "U.csv");
+  EXPECT_EQ(engine.Run("SELECT K FROM U").ran, 0);
+}
+
+TEST(TableFile, ExactSpellingWinsOverOtherCase) {
+  TestDatabase db({{"T", "K\nupper\n"}, {"t", "K\nlower\n"}});
+  Engine engine(db.path());
+  if (engine.Run("SELECT K FROM T").rows == Rows{"lower"}) {
+    GTEST_SKIP() << "file names are not case-sensitive here";
+  }
+  EXPECT_EQ(engine.Run("SELECT K FROM T").rows, Rows{"upper"});
+  EXPECT_EQ(engine.Run("SELECT K FROM t").rows, Rows{"lower"});
+  const Outcome ambiguous = engine.Run("SELECT K FROM 't.db'");
+  EXPECT_EQ(ambiguous.rows, Rows{"lower"});
+}
+
+TEST(Database, WithoutDirectoryOrWithAMissingOneQueriesFail) {
+  CDatabase_48F base("", "", nullptr);
+  CTable_48F table(base, "");
+  EXPECT_EQ(table.ExecQuery("SELECT K FROM T"), 0);
+  EXPECT_EQ(std::string(table.GetErrorText()), "no database directory: SetChemin was not called");
+  base.SetChemin("/no/such/directory");
+  EXPECT_EQ(table.ExecQuery("SELECT K FROM T"), 0);
+  EXPECT_EQ(std::string(table.GetErrorText()),
+            "database directory /no/such/directory does not exist");
+  EXPECT_EQ(table.ExecQuery(nullptr), 0);
+  EXPECT_EQ(std::string(table.GetErrorText()), "no SQL text");
+}
+
+TEST(Reading, RowsValuesAndTheirAbsence) {
+  TestDatabase db({{"T", kTable}});
+  Engine engine(db.path());
+  CTable_48F table(engine.base(), "");
+  std::string text = "unchanged";
+  float number = 7;
+  int logical = 7;
+
+  // Before any query: no rows, no values.
+  EXPECT_EQ(table.GetRecordCount(), -1);
+  EXPECT_EQ(table.GetStringValueAt(text, "NAME"), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(table.MoveFirst(), 0);
+
+  ASSERT_EQ(table.ExecQuery("SELECT NAME NM, QTY, OK FROM T WHERE NAME = 'a'"), 1);
+  EXPECT_EQ(std::string(table.GetErrorText()), "");
+  EXPECT_EQ(table.GetRecordCount(), 2);
+  // The first row is current without MoveFirst.
+  EXPECT_EQ(table.GetStringValueAt(text, "nm"), 1);
+  EXPECT_EQ(text, "a");
+  EXPECT_EQ(table.GetStringValueAt(text, "NAME"), 1);  // the name behind the alias
+  EXPECT_EQ(text, "a");
+  EXPECT_EQ(table.GetFloatValueAt(number, "qty"), 10.0f);
+  EXPECT_EQ(number, 10.0f);
+  EXPECT_EQ(table.GetBoolValueAt(logical, "OK"), 0);
+  EXPECT_EQ(logical, 0);
+  EXPECT_EQ(table.IsNullAt("OK"), 0);
+
+  EXPECT_EQ(table.MoveNext(), 1);
+  EXPECT_EQ(table.GetFloatValueAt(number, "QTY"), 2.5f);
+  table.GetStringValueAt(text, "QTY");
+  EXPECT_EQ(text, "2.5");
+  EXPECT_EQ(table.IsNullAt("OK"), 1);
+  table.GetStringValueAt(text, "OK");
+  EXPECT_EQ(text, "");
+  logical = 7;
+  table.GetBoolValueAt(logical, "OK");
+  EXPECT_EQ(logical, 0);
+
+  // Unknown column: "" / 0 and a result of 0.
+  text = "unchanged";
+  number = 7;
+  logical = 7;
+  EXPECT_EQ(table.GetStringValueAt(text, "NOTE"), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(table.GetFloatValueAt(number, "NOPE"), 0.0f);
+  EXPECT_EQ(number, 0.0f);
+  EXPECT_EQ(table.GetBoolValueAt(logical, nullptr), 0);
+  EXPECT_EQ(logical, 0);
+
+  // Past the last row: no current row.
+  EXPECT_EQ(table.MoveNext(), 0);
+  EXPECT_EQ(table.MoveNext(), 0);
+  EXPECT_EQ(table.GetStringValueAt(text, "NM"), 0);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(table.MoveFirst(), 1);
+  EXPECT_EQ(table.MoveFirst(), 1);
+  table.GetStringValueAt(text, "NM");
+  EXPECT_EQ(text, "a");
+
+  // A result without rows counts -1; a failed query drops the old result.
+  ASSERT_EQ(table.ExecQuery("SELECT NAME FROM T WHERE NAME = 'zz'"), 1);
+  EXPECT_EQ(table.GetRecordCount(), -1);
+  EXPECT_EQ(table.GetStringValueAt(text, "NAME"), 0);
+  ASSERT_EQ(table.ExecQuery("SELECT NAME FROM T"), 1);
+  EXPECT_EQ(table.ExecQuery("SELECT NAME FROM T WHERE"), 0);
+  EXPECT_EQ(table.GetRecordCount(), -1);
+  EXPECT_EQ(table.GetColumnCount(), 0);
+  EXPECT_EQ(table.GetStringValueAt(text, "NAME"), 0);
+}
+
+TEST(Reading, ColumnsOfTheResult) {
+  TestDatabase db({{"T", kTable}});
+  Engine engine(db.path());
+  CTable_48F table(engine.base(), "");
+  ASSERT_EQ(table.ExecQuery("SELECT name, QTY AS Q, OK FROM T"), 1);
+  ASSERT_EQ(table.GetColumnCount(), 3);
+  EXPECT_STREQ(table.GetColumnName(0), "NAME");
+  EXPECT_STREQ(table.GetColumnName(1), "Q");
+  EXPECT_STREQ(table.GetColumnType(0), "text");
+  EXPECT_STREQ(table.GetColumnType(1), "number");
+  EXPECT_STREQ(table.GetColumnType(2), "logical");
+  EXPECT_STREQ(table.GetColumnName(3), "");
+  EXPECT_STREQ(table.GetColumnType(-1), "");
+}
+
+TEST(Reading, NumbersReadAsTextTakeTheirShortestExactForm) {
+  TestDatabase db({{"N",
+                    "V:number\n2\n2.50\n-1\n-0\n0.1\n1e3\n123456789012345678\n0.000001\n"
+                    "1.5e-7\n1e21\n+4\n.5\n3.\n"}});
+  Engine engine(db.path());
+  EXPECT_EQ(engine.Run("SELECT V FROM N").rows,
+            (Rows{"2", "2.5", "-1", "0", "0.1", "1000", "123456789012345680", "0.000001", "1.5e-07",
+                  "1e+21", "4", "0.5", "3"}));
+}
+
+TEST(Reading, TextReadAsNumberOrLogical) {
+  TestDatabase db({{"T", "V\n12.5\nabc\ntrue\n0\n"}});
+  Engine engine(db.path());
+  CTable_48F table(engine.base(), "");
+  ASSERT_EQ(table.ExecQuery("SELECT V FROM T"), 1);
+  float number = 0;
+  int logical = 0;
+  const std::vector<std::pair<float, int>> expected = {{12.5f, 1}, {0, 0}, {0, 1}, {0, 0}};
+  for (const auto& [want_number, want_logical] : expected) {
+    EXPECT_EQ(table.GetFloatValueAt(number, "V"), want_number);
+    EXPECT_EQ(table.GetBoolValueAt(logical, "V"), want_logical);
+    table.MoveNext();
+  }
+}
+
+TEST(Hooks, ObserverSeesEveryCallInOrder) {
+  TestDatabase db({{"T", kTable}});
+  std::vector<KelCall> expected;
+  {
+    KelEventCapture events;
+    auto* base = new (std::nothrow) CDatabase_48F("", "", nullptr);
+    base->SetChemin(db.path().c_str());
+    base->SetCheminPrive(nullptr);
+    EXPECT_STREQ(base->GetChemin(), db.path().c_str());
+    EXPECT_STREQ(base->GetCheminPrive(), "");
+    auto* table = new (std::nothrow) CTable_48F(*base, "");
+    table->ExecQuery("SELECT NAME FROM T");
+    table->ExecQuery(nullptr);
+    table->GetRecordCount();
+    delete table;
+    delete base;
+    expected = {{KelEvent::DatabaseCreated, ""},
+                {KelEvent::SetChemin, db.path()},
+                {KelEvent::SetCheminPrive, ""},
+                {KelEvent::TableCreated, ""},
+                {KelEvent::ExecQuery, "SELECT NAME FROM T"},
+                {KelEvent::ExecQuery, ""},
+                {KelEvent::TableDestroyed, ""},
+                {KelEvent::DatabaseDestroyed, ""}};
+    EXPECT_EQ(events.events(), expected);
+  }
+}
+
+TEST(Hooks, FailedAllocationsSendNothingAndCountNothing) {
+  const int databases = KelBD48F_LiveDatabases();
+  const int tables = KelBD48F_LiveTables();
+  KelEventCapture events;
+  KelBD48F_FailNextAllocations(1, 2);
+  EXPECT_EQ(new (std::nothrow) CDatabase_48F("", "", nullptr), nullptr);
+  auto* base = new (std::nothrow) CDatabase_48F("", "", nullptr);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(new (std::nothrow) CTable_48F(*base, ""), nullptr);
+  EXPECT_EQ(new (std::nothrow) CTable_48F(*base, ""), nullptr);
+  auto* table = new (std::nothrow) CTable_48F(*base, "");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(KelBD48F_LiveDatabases(), databases + 1);
+  EXPECT_EQ(KelBD48F_LiveTables(), tables + 1);
+  KelBD48F_FailNextAllocations(0, 5);
+  KelBD48F_FailNextAllocations(0, 0);  // clears the pending failures
+  auto* second = new (std::nothrow) CTable_48F(*base, "");
+  EXPECT_NE(second, nullptr);
+  delete second;
+  delete table;
+  delete base;
+  EXPECT_EQ(KelBD48F_LiveDatabases(), databases);
+  EXPECT_EQ(KelBD48F_LiveTables(), tables);
+  const std::vector<KelCall> expected = {
+      {KelEvent::DatabaseCreated, ""}, {KelEvent::TableCreated, ""},
+      {KelEvent::TableCreated, ""},    {KelEvent::TableDestroyed, ""},
+      {KelEvent::TableDestroyed, ""},  {KelEvent::DatabaseDestroyed, ""}};
+  EXPECT_EQ(events.events(), expected);
+}
+
+TEST(Sharing, ThreadsQueryOneTableAtOnce) {
+  std::string csv = "K,G:number\n";
+  for (int row = 0; row < 2000; ++row) {
+    csv += "k" + std::to_string(row % 100) + "," + std::to_string(row % 7) + "\n";
+  }
+  TestDatabase db({{"T", csv}});
+  CDatabase_48F keep("", "", nullptr);  // keeps the store's tables between handles
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (int thread = 0; thread < 8; ++thread) {
+    threads.emplace_back([&, thread] {
+      Engine engine(db.path());
+      for (int i = 0; i < 50; ++i) {
+        const int key = (thread * 13 + i) % 100;
+        const Outcome outcome = engine.Run("SELECT G FROM T WHERE K = 'k" + std::to_string(key) +
+                                           "' AND G = " + std::to_string(key % 7));
+        // Rows key, key + 100, ... key + 1900; G matches for every seventh.
+        if (outcome.count != 3) ++wrong[thread];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<int>(8, 0));
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+#include "Parser.h"
+
+#include "Table.h"
+#include "Tokenizer.h"
+
+namespace kelbd48f {
+
+namespace {
+
+const char* const kKeywords[] = {"SELECT",  "DISTINCT", "FROM", "WHERE", "ORDER", "BY",
+                                 "ASC",     "DESC",     "AS",   "AND",   "OR",    "NOT",
+                                 "BETWEEN", "IN",       "IS",   "NULL",  "LIKE"};
+
+// Parentheses and NOTs deeper than this are refused rather than risking the
+// stack on a hostile text.
+constexpr int kMaxDepth = 200;
+
+class StatementParser {
+ public:
+  StatementParser(const std::vector<Token>& tokens, Statement& statement, std::string& error)
+      : tokens_(tokens), statement_(statement), error_(error) {}
+
+  bool ParseSelect() {
+    if (!IsKeyword(Peek(), "SELECT")) {
+      if (Peek().kind == TokenKind::End) return Fail("empty SQL text");
+      if (Peek().kind == TokenKind::Word) {
+        return Fail("only SELECT statements are accepted, not " + std::string(Peek().text));
+      }
+      return Expected("SELECT");
+    }
+    Next();
+    if (IsKeyword(Peek(), "DISTINCT")) {
+      Next();
+      statement_.distinct = true;
+    }
+    if (Peek().kind == TokenKind::Star) {
+      Next();
+      statement_.star = true;
+    } else {
+      do {
+        if (!ParseItem()) return false;
+      } while (Accept(TokenKind::Comma));
+    }
+    if (!ExpectKeyword("FROM")) return false;
+    if (Peek().kind == TokenKind::Text) {
+      statement_.table = Unquoted(Next());
+      statement_.table_quoted = true;
+    } else if (IsName(Peek())) {
+      statement_.table = std::string(Next().text);
+    } else {
+      return Expected("a table name");
+    }
+    if (IsKeyword(Peek(), "WHERE")) {
+      Next();
+      int where = -1;
+      if (!ParseOr(where, 0)) return false;
+      statement_.where = where;
+    }
+    if (IsKeyword(Peek(), "ORDER")) {
+      Next();
+      if (!ExpectKeyword("BY")) return false;
+      do {
+        if (!ParseOrderKey()) return false;
+      } while (Accept(TokenKind::Comma));
+    }
+    Accept(TokenKind::Semicolon);
+    if (Peek().kind != TokenKind::End) return Expected("the end of the statement");
+    return true;
+  }
+
+ private:
+  const Token& Peek() const { return tokens_[at_]; }
+  const Token& Next() { return tokens_[at_++]; }
+  bool Accept(TokenKind kind) {
+    if (Peek().kind != kind) return false;
+    ++at_;
+    return true;
+  }
+
+  static bool IsKeyword(const Token& token, const char* keyword) {
+    return token.kind == TokenKind::Word && SameName(token.text, keyword);
+  }
+  static bool IsName(const Token& token) {
+    if (token.kind != TokenKind::Word) return false;
+    for (const char* keyword : kKeywords) {
+      if (SameName(token.text, keyword)) return false;
+    }
+    return true;
+  }
+
+  static std::string Unquoted(const Token& token) {
+    if (!token.doubled_quote) return std::string(token.text);
+    std::string text;
+    text.reserve(token.text.size());
+    for (std::size_t i = 0; i < token.text.size(); ++i) {
+      text += token.text[i];
+      if (token.text[i] == '\'') ++i;  // the second quote of ''
+    }
+    return text;
+  }
+
+  bool Fail(const std::string& message) {
+    error_ = message;
+    return false;
+  }
+  bool Expected(const std::string& what) {
+    const Token& token = Peek();
+    std::string found;
+    if (token.kind == TokenKind::End) {
+      found = "the end of the text";
+    } else if (token.kind == TokenKind::Text) {
+      found = "'" + std::string(token.text) + "'";
+    } else {
+      found = "\"" + std::string(token.text) + "\"";
+    }
+    return Fail("syntax error at offset " + std::to_string(token.offset) + ": expected " + what +
+                ", found " + found);
+  }
+  bool ExpectKeyword(const char* keyword) {
+    if (!IsKeyword(Peek(), keyword)) return Expected(keyword);
+    Next();
+    return true;
+  }
+
+  bool ParseItem() {
+    if (!IsName(Peek())) return Expected("a column name");
+    SelectItem item;
+    item.offset = Peek().offset;
+    item.column = std::string(Next().text);
+    if (IsKeyword(Peek(), "AS")) {
+      Next();
+      if (!IsName(Peek())) return Expected("an alias");
+      item.alias = std::string(Next().text);
+    } else if (IsName(Peek())) {
+      item.alias = std::string(Next().text);
+    }
+    statement_.items.push_back(std::move(item));
+    return true;
+  }
+
+  bool ParseOrderKey() {
+    OrderKey key;
+    key.offset = Peek().offset;
+    if (Peek().kind == TokenKind::Number) {
+      const std::string_view digits = Peek().text;
+      int position = 0;
+      for (char c : digits) {
+        if (c < '0' || c > '9' || position > 100000) return Expected("a column or a position");
+        position = position * 10 + (c - '0');
+      }
+      Next();
+      key.position = position;
+    } else if (IsName(Peek())) {
+      key.name = std::string(Next().text);
+    } else {
+      return Expected("a column or a position");
+    }
+    if (IsKeyword(Peek(), "DESC")) {
+      Next();
+      key.descending = true;
+    } else if (IsKeyword(Peek(), "ASC")) {
+      Next();
+    }
+    statement_.order.push_back(std::move(key));
+    return true;
+  }
+
+  int AddExpr(const Expr& expr) {
+    statement_.exprs.push_back(expr);
+    return static_cast<int>(statement_.exprs.size() - 1);
+  }
+
+  // An Or or And node over `parts`, or the single part itself.
+  int AddList(ExprKind kind, const std::vector<int>& parts) {
+    if (parts.size() == 1) return parts[0];
+    Expr expr;
+    expr.kind = kind;
+    expr.first = static_cast<std::uint32_t>(statement_.children.size());
+    expr.count = static_cast<std::uint32_t>(parts.size());
+    for (int part : parts) statement_.children.push_back(static_cast<std::uint32_t>(part));
+    return AddExpr(expr);
+  }
+
+  bool ParseOr(int& result, int depth) {
+    if (depth > kMaxDepth) return Fail("condition nested too deeply");
+    std::vector<int> parts;
+    do {
+      int part = -1;
+      if (!ParseAnd(part, depth)) return false;
+      parts.push_back(part);
+    } while (IsKeyword(Peek(), "OR") && (Next(), true));
+    result = AddList(ExprKind::Or, parts);
+    return true;
+  }
+
+  bool ParseAnd(int& result, int depth) {
+    std::vector<int> parts;
+    do {
+      int part = -1;
+      if (!ParseNot(part, depth)) return false;
+      parts.push_back(part);
+    } while (IsKeyword(Peek(), "AND") && (Next(), true));
+    result = AddList(ExprKind::And, parts);
+    return true;
+  }
+
+  bool ParseNot(int& result, int depth) {
+    if (depth > kMaxDepth) return Fail("condition nested too deeply");
+    if (!IsKeyword(Peek(), "NOT")) return ParseAtom(result, depth);
+    Next();
+    int inner = -1;
+    if (!ParseNot(inner, depth + 1)) return false;
+    Expr expr;
+    expr.kind = ExprKind::Not;
+    expr.first = static_cast<std::uint32_t>(statement_.children.size());
+    expr.count = 1;
+    statement_.children.push_back(static_cast<std::uint32_t>(inner));
+    result = AddExpr(expr);
+    return true;
+  }
+
+  bool ParseOperand(Operand& operand) {
+    const Token& token = Peek();
+    operand.offset = token.offset;
+    if (token.kind == TokenKind::Text) {
+      operand.kind = Operand::Kind::Text;
+      operand.text = Unquoted(Next());
+      return true;
+    }
+    bool negative = false;
+    if (token.kind == TokenKind::Minus) {
+      Next();
+      negative = true;
+      if (Peek().kind != TokenKind::Number) return Expected("a number after '-'");
+    }
+    if (Peek().kind == TokenKind::Number) {
+      operand.kind = Operand::Kind::Number;
+      if (!ParseDecimal(Peek().text, operand.number)) {
+        return Fail("number " + std::string(Peek().text) + " at offset " +
+                    std::to_string(Peek().offset) + " is out of range");
+      }
+      Next();
+      if (negative && operand.number != 0) operand.number = -operand.number;
+      return true;
+    }
+    if (IsName(token)) {
+      operand.kind = Operand::Kind::Column;
+      operand.text = std::string(Next().text);
+      return true;
+    }
+    return Expected("a column, a quoted text or a number");
+  }
+
+  // Appends the operands and gives the index of the first.
+  std::uint32_t OperandSlot() const {
+    return static_cast<std::uint32_t>(statement_.operands.size());
+  }
+
+  bool ParseAtom(int& result, int depth) {
+    if (Accept(TokenKind::LeftParen)) {
+      if (!ParseOr(result, depth + 1)) return false;
+      if (!Accept(TokenKind::RightParen)) return Expected("')'");
+      return true;
+    }
+    Expr expr;
+    expr.first = OperandSlot();
+    Operand subject;
+    if (!ParseOperand(subject)) return false;
+    statement_.operands.push_back(std::move(subject));
+
+    if (IsKeyword(Peek(), "IS")) {
+      Next();
+      expr.kind = ExprKind::IsNull;
+      if (IsKeyword(Peek(), "NOT")) {
+        Next();
+        expr.negated = true;
+      }
+      if (!ExpectKeyword("NULL")) return false;
+      expr.count = 1;
+      result = AddExpr(expr);
+      return true;
+    }
+    if (IsKeyword(Peek(), "NOT")) {
+      Next();
+      expr.negated = true;
+      if (!IsKeyword(Peek(), "BETWEEN") && !IsKeyword(Peek(), "IN") && !IsKeyword(Peek(), "LIKE")) {
+        return Expected("BETWEEN, IN or LIKE");
+      }
+    }
+    if (IsKeyword(Peek(), "BETWEEN")) {
+      Next();
+      expr.kind = ExprKind::Between;
+      Operand low;
+      Operand high;
+      if (!ParseOperand(low)) return false;
+      if (!ExpectKeyword("AND")) return false;
+      if (!ParseOperand(high)) return false;
+      statement_.operands.push_back(std::move(low));
+      statement_.operands.push_back(std::move(high));
+      expr.count = 3;
+    } else if (IsKeyword(Peek(), "IN")) {
+      Next();
+      expr.kind = ExprKind::In;
+      if (!Accept(TokenKind::LeftParen)) return Expected("'('");
+      do {
+        Operand item;
+        if (!ParseOperand(item)) return false;
+        statement_.operands.push_back(std::move(item));
+      } while (Accept(TokenKind::Comma));
+      if (!Accept(TokenKind::RightParen)) return Expected("',' or ')'");
+      expr.count = OperandSlot() - expr.first;
+    } else if (IsKeyword(Peek(), "LIKE")) {
+      Next();
+      expr.kind = ExprKind::Like;
+      if (Peek().kind != TokenKind::Text) return Expected("a quoted pattern");
+      Operand pattern;
+      pattern.kind = Operand::Kind::Text;
+      pattern.offset = Peek().offset;
+      pattern.text = Unquoted(Next());
+      statement_.operands.push_back(std::move(pattern));
+      expr.count = 2;
+    } else {
+      expr.kind = ExprKind::Compare;
+      switch (Peek().kind) {
+        case TokenKind::Equal:
+          expr.op = CompareOp::Equal;
+          break;
+        case TokenKind::NotEqual:
+          expr.op = CompareOp::NotEqual;
+          break;
+        case TokenKind::Less:
+          expr.op = CompareOp::Less;
+          break;
+        case TokenKind::LessEqual:
+          expr.op = CompareOp::LessEqual;
+          break;
+        case TokenKind::Greater:
+          expr.op = CompareOp::Greater;
+          break;
+        case TokenKind::GreaterEqual:
+          expr.op = CompareOp::GreaterEqual;
+          break;
+        default:
+          return Expected("a comparison");
+      }
+      Next();
+      Operand other;
+      if (!ParseOperand(other)) return false;
+      statement_.operands.push_back(std::move(other));
+      expr.count = 2;
+    }
+    result = AddExpr(expr);
+    return true;
+  }
+
+  const std::vector<Token>& tokens_;
+  std::size_t at_ = 0;
+  Statement& statement_;
+  std::string& error_;
+};
+
+}  // namespace
+
+bool Parse(std::string_view sql, Statement& statement, std::string& error) {
+  statement = Statement();
+  std::vector<Token> tokens;
+  tokens.reserve(32);
+  if (!Tokenize(sql, tokens, error)) return false;
+  return StatementParser(tokens, statement, error).ParseSelect();
+}
+
+}  // namespace kelbd48f

@@ -1,0 +1,185 @@
+#include "Planner.h"
+
+namespace kelbd48f {
+
+namespace {
+
+class QueryPlanner {
+ public:
+  QueryPlanner(Statement& statement, const Table& table, Plan& plan, std::string& error)
+      : statement_(statement), table_(table), plan_(plan), error_(error) {}
+
+  bool Run() {
+    if (!ResolveColumns() || !ResolveOperands() || !ResolveOrder()) return false;
+    if (statement_.where >= 0) CollectPaths();
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& message) {
+    error_ = message;
+    return false;
+  }
+  bool UnknownColumn(const std::string& name) {
+    return Fail("no column " + name + " in table " + statement_.table + " (" + table_.file() + ")");
+  }
+
+  bool ResolveColumns() {
+    if (statement_.star) {
+      for (std::size_t i = 0; i < table_.column_count(); ++i) {
+        plan_.columns.push_back(ResultColumn{table_.column(i).name(), static_cast<int>(i)});
+      }
+      return true;
+    }
+    for (const SelectItem& item : statement_.items) {
+      const int column = table_.FindColumn(item.column);
+      if (column < 0) return UnknownColumn(item.column);
+      plan_.columns.push_back(
+          ResultColumn{item.alias.empty() ? table_.column(column).name() : item.alias, column});
+    }
+    return true;
+  }
+
+  bool ResolveOperands() {
+    for (Operand& operand : statement_.operands) {
+      switch (operand.kind) {
+        case Operand::Kind::Column:
+          operand.column = table_.FindColumn(operand.text);
+          if (operand.column < 0) return UnknownColumn(operand.text);
+          break;
+        case Operand::Kind::Text:
+          operand.constant.type = ColumnType::Text;
+          operand.constant.text = operand.text;
+          break;
+        case Operand::Kind::Number:
+          operand.constant.type = ColumnType::Number;
+          operand.constant.number = operand.number;
+          break;
+      }
+    }
+    return true;
+  }
+
+  bool ResolveOrder() {
+    for (const OrderKey& key : statement_.order) {
+      int column = -1;
+      if (key.position > 0) {
+        if (static_cast<std::size_t>(key.position) > plan_.columns.size()) {
+          return Fail("ORDER BY position " + std::to_string(key.position) +
+                      " is beyond the select list of " + std::to_string(plan_.columns.size()) +
+                      " columns");
+        }
+        column = plan_.columns[key.position - 1].column;
+      } else if (key.position == 0 && !key.name.empty()) {
+        for (const ResultColumn& result : plan_.columns) {
+          if (SameName(result.name, key.name)) {
+            column = result.column;
+            break;
+          }
+        }
+        if (column < 0) column = table_.FindColumn(key.name);
+        if (column < 0) return UnknownColumn(key.name);
+      } else {
+        return Fail("ORDER BY position 0 is not in the select list");
+      }
+      plan_.sort.push_back(SortKey{column, key.descending});
+    }
+    return true;
+  }
+
+  // An equality of a column with a literal that the column's index can
+  // answer; false for the rest (a text column against a number compares by
+  // value, which the byte-keyed index cannot).
+  bool EqualityProbe(const Operand& a, const Operand& b, Probe& probe) const {
+    const Operand* column = &a;
+    const Operand* literal = &b;
+    if (column->kind != Operand::Kind::Column) std::swap(column, literal);
+    if (column->kind != Operand::Kind::Column || literal->kind == Operand::Kind::Column) {
+      return false;
+    }
+    if (table_.column(column->column).type() == ColumnType::Text &&
+        literal->kind != Operand::Kind::Text) {
+      return false;
+    }
+    probe = Probe{column->column, literal->constant};
+    return true;
+  }
+
+  const Operand& OperandAt(const Expr& expr, std::uint32_t i) const {
+    return statement_.operands[expr.first + i];
+  }
+
+  // Appends to `path` probes whose rows hold every row that satisfies the
+  // expression; false when the expression gives no such bound.
+  bool Paths(int index, AccessPath& path) const {
+    const Expr& expr = statement_.exprs[index];
+    switch (expr.kind) {
+      case ExprKind::Compare: {
+        Probe probe;
+        if (expr.op != CompareOp::Equal ||
+            !EqualityProbe(OperandAt(expr, 0), OperandAt(expr, 1), probe)) {
+          return false;
+        }
+        path.probes.push_back(probe);
+        return true;
+      }
+      case ExprKind::In: {
+        if (expr.negated) return false;
+        for (std::uint32_t i = 1; i < expr.count; ++i) {
+          Probe probe;
+          if (!EqualityProbe(OperandAt(expr, 0), OperandAt(expr, i), probe)) return false;
+          path.probes.push_back(probe);
+        }
+        return true;
+      }
+      case ExprKind::Or:
+        for (std::uint32_t i = 0; i < expr.count; ++i) {
+          if (!Paths(static_cast<int>(statement_.children[expr.first + i]), path)) return false;
+        }
+        return true;
+      case ExprKind::And:
+        // Any one conjunct bounds the rows; the first that can is taken.
+        for (std::uint32_t i = 0; i < expr.count; ++i) {
+          AccessPath part{{}, false};
+          if (Paths(static_cast<int>(statement_.children[expr.first + i]), part)) {
+            path.probes.insert(path.probes.end(), part.probes.begin(), part.probes.end());
+            path.exact = false;
+            return true;
+          }
+        }
+        return false;
+      default:
+        return false;
+    }
+  }
+
+  void AddPath(int index, bool whole_condition) {
+    AccessPath path{{}, whole_condition};
+    if (Paths(index, path)) plan_.paths.push_back(std::move(path));
+  }
+
+  void CollectPaths() {
+    const Expr& root = statement_.exprs[statement_.where];
+    if (root.kind == ExprKind::And) {
+      for (std::uint32_t i = 0; i < root.count; ++i) {
+        AddPath(static_cast<int>(statement_.children[root.first + i]), false);
+      }
+    } else {
+      AddPath(statement_.where, true);
+    }
+  }
+
+  Statement& statement_;
+  const Table& table_;
+  Plan& plan_;
+  std::string& error_;
+};
+
+}  // namespace
+
+bool PlanQuery(Statement& statement, const Table& table, Plan& plan, std::string& error) {
+  plan = Plan();
+  return QueryPlanner(statement, table, plan, error).Run();
+}
+
+}  // namespace kelbd48f

@@ -1,0 +1,57 @@
+// Planner: binds a parsed Statement to a Table and decides how its rows are
+// reached.
+//
+//   Plan plan;
+//   if (!PlanQuery(statement, table, plan, error)) { /* unknown column ... */ }
+//
+// Names are resolved without regard to case; literals become values. The
+// conditions that an index can answer are collected as access paths: an
+// equality of a column with a literal, an IN list of literals, or an OR of
+// such. The executor probes each path and takes the one with fewest rows.
+#ifndef VANTOREL_TABLES_PLANNER_H_
+#define VANTOREL_TABLES_PLANNER_H_
+
+#include <string>
+#include <vector>
+
+#include "Parser.h"
+#include "Table.h"
+
+namespace kelbd48f {
+
+struct ResultColumn {
+  std::string name;  // the alias, else the column's name in the table file
+  int column;        // in the table
+};
+
+struct SortKey {
+  int column;  // in the table
+  bool descending;
+};
+
+// One index probe: rows whose `column` equals `key`.
+struct Probe {
+  int column;
+  Value key;
+};
+
+// Rows of the union of `probes` are a superset of the rows that satisfy the
+// condition; with `exact`, exactly those rows.
+struct AccessPath {
+  std::vector<Probe> probes;
+  bool exact;
+};
+
+struct Plan {
+  std::vector<ResultColumn> columns;
+  std::vector<SortKey> sort;
+  // Each path alone bounds the rows of the result; none: every row is read.
+  std::vector<AccessPath> paths;
+};
+
+// False with `error` set when a name does not resolve.
+bool PlanQuery(Statement& statement, const Table& table, Plan& plan, std::string& error);
+
+}  // namespace kelbd48f
+
+#endif  // VANTOREL_TABLES_PLANNER_H_

@@ -1,0 +1,136 @@
+#include "Tokenizer.h"
+
+namespace kelbd48f {
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsWordStart(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+bool IsWordPart(char c) {
+  return IsWordStart(c) || IsDigit(c);
+}
+
+}  // namespace
+
+bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& error) {
+  tokens.clear();
+  std::size_t at = 0;
+  const std::size_t size = sql.size();
+  auto push = [&](TokenKind kind, std::size_t start, std::size_t length) {
+    tokens.push_back(Token{kind, sql.substr(start, length), start, false});
+    at = start + length;
+  };
+  while (at < size) {
+    const char c = sql[at];
+    if (IsBlank(c)) {
+      ++at;
+      continue;
+    }
+    const std::size_t start = at;
+    if (IsWordStart(c)) {
+      std::size_t end = at + 1;
+      while (end < size && IsWordPart(sql[end])) ++end;
+      push(TokenKind::Word, start, end - start);
+    } else if (IsDigit(c) || (c == '.' && at + 1 < size && IsDigit(sql[at + 1]))) {
+      std::size_t end = at;
+      while (end < size && IsDigit(sql[end])) ++end;
+      if (end < size && sql[end] == '.') {
+        ++end;
+        while (end < size && IsDigit(sql[end])) ++end;
+      }
+      if (end < size && (sql[end] == 'e' || sql[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < size && (sql[exponent] == '+' || sql[exponent] == '-')) ++exponent;
+        if (exponent < size && IsDigit(sql[exponent])) {
+          end = exponent;
+          while (end < size && IsDigit(sql[end])) ++end;
+        }
+      }
+      push(TokenKind::Number, start, end - start);
+    } else if (c == '\'') {
+      std::size_t end = at + 1;
+      bool doubled = false;
+      for (;;) {
+        if (end >= size) {
+          error = "text literal opened at offset " + std::to_string(start) + " is not closed";
+          return false;
+        }
+        if (sql[end] == '\'') {
+          if (end + 1 < size && sql[end + 1] == '\'') {
+            doubled = true;
+            end += 2;
+            continue;
+          }
+          break;
+        }
+        ++end;
+      }
+      tokens.push_back(
+          Token{TokenKind::Text, sql.substr(start + 1, end - start - 1), start, doubled});
+      at = end + 1;
+    } else {
+      const char next = at + 1 < size ? sql[at + 1] : '\0';
+      switch (c) {
+        case '(':
+          push(TokenKind::LeftParen, start, 1);
+          break;
+        case ')':
+          push(TokenKind::RightParen, start, 1);
+          break;
+        case ',':
+          push(TokenKind::Comma, start, 1);
+          break;
+        case '*':
+          push(TokenKind::Star, start, 1);
+          break;
+        case ';':
+          push(TokenKind::Semicolon, start, 1);
+          break;
+        case '-':
+          push(TokenKind::Minus, start, 1);
+          break;
+        case '=':
+          push(TokenKind::Equal, start, 1);
+          break;
+        case '<':
+          if (next == '=') {
+            push(TokenKind::LessEqual, start, 2);
+          } else if (next == '>') {
+            push(TokenKind::NotEqual, start, 2);
+          } else {
+            push(TokenKind::Less, start, 1);
+          }
+          break;
+        case '>':
+          if (next == '=') {
+            push(TokenKind::GreaterEqual, start, 2);
+          } else {
+            push(TokenKind::Greater, start, 1);
+          }
+          break;
+        case '!':
+          if (next == '=') {
+            push(TokenKind::NotEqual, start, 2);
+            break;
+          }
+          [[fallthrough]];
+        default:
+          error =
+              "unexpected character '" + std::string(1, c) + "' at offset " + std::to_string(start);
+          return false;
+      }
+    }
+  }
+  tokens.push_back(Token{TokenKind::End, sql.substr(size), size, false});
+  return true;
+}
+
+}  // namespace kelbd48f

@@ -1,0 +1,54 @@
+// Tokenizer: splits an SQL text into words, literals and punctuation.
+//
+//   std::vector<Token> tokens;
+//   std::string error;
+//   Tokenize("SELECT A FROM T WHERE B = 'P'AND C<=5", tokens, error);
+//   // SELECT A FROM T WHERE B = 'P' AND C <= 5, then an End token
+//
+// Blanks, tabs, CR and LF separate words; punctuation, quotes and operators
+// need no blank beside them. A word is a run of letters, digits, '_' and
+// bytes from 0x80 up, not starting with a digit.
+#ifndef VANTOREL_TABLES_TOKENIZER_H_
+#define VANTOREL_TABLES_TOKENIZER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelbd48f {
+
+enum class TokenKind : std::uint8_t {
+  Word,    // keyword or name
+  Text,    // '...': text is the body, with any '' left doubled
+  Number,  // 12, 2.50, .5, 1e3 (no sign: a minus is its own token)
+  LeftParen,
+  RightParen,
+  Comma,
+  Star,
+  Semicolon,
+  Minus,
+  Equal,
+  NotEqual,  // <> or !=
+  Less,
+  LessEqual,
+  Greater,
+  GreaterEqual,
+  End,
+};
+
+struct Token {
+  TokenKind kind;
+  std::string_view text;  // the token as written (for Text: the body)
+  std::size_t offset;     // where it starts in the SQL text
+  bool doubled_quote;     // Text only: the body holds '' to undouble
+};
+
+// False with `error` set when the text holds an unclosed quote or a byte
+// that starts no token.
+bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& error);
+
+}  // namespace kelbd48f
+
+#endif  // VANTOREL_TABLES_TOKENIZER_H_

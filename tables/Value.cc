@@ -1,0 +1,178 @@
+#include "Value.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace kelbd48f {
+
+const char* ColumnTypeName(ColumnType type) {
+  switch (type) {
+    case ColumnType::Number:
+      return "number";
+    case ColumnType::Logical:
+      return "logical";
+    case ColumnType::Text:
+      break;
+  }
+  return "text";
+}
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Length of the run of digits at text[at...].
+std::size_t DigitRun(std::string_view text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && IsDigit(text[end])) ++end;
+  return end - at;
+}
+
+}  // namespace
+
+bool ParseDecimal(std::string_view text, double& value) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  const std::size_t body = at;
+  const std::size_t integer_digits = DigitRun(text, at);
+  at += integer_digits;
+  std::size_t fraction_digits = 0;
+  if (at < text.size() && text[at] == '.') {
+    fraction_digits = DigitRun(text, at + 1);
+    at += 1 + fraction_digits;
+  }
+  if (integer_digits + fraction_digits == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    std::size_t exponent = at + 1;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+    const std::size_t exponent_digits = DigitRun(text, exponent);
+    if (exponent_digits == 0) return false;
+    at = exponent + exponent_digits;
+  }
+  if (at != text.size()) return false;
+
+  double result = 0;
+  if (at == body + integer_digits && integer_digits <= 15) {
+    // Plain integers of up to 15 digits are exact in a double: the common
+    // case of table files, read without the general conversion.
+    std::int64_t whole = 0;
+    for (std::size_t i = body; i < at; ++i) whole = whole * 10 + (text[i] - '0');
+    result = static_cast<double>(whole);
+  } else {
+    // from_chars takes no '+' and, unlike strtod, ignores the C locale.
+    const char* first = text.data() + body;
+    const char* last = text.data() + text.size();
+    const auto parsed = std::from_chars(first, last, result, std::chars_format::general);
+    if (parsed.ec != std::errc() || parsed.ptr != last || !std::isfinite(result)) return false;
+  }
+  if (negative) result = -result;
+  value = result == 0 ? 0.0 : result;
+  return true;
+}
+
+bool ParseLogical(std::string_view text, bool& value) {
+  auto equals = [&](const char* word) {
+    const std::size_t length = std::strlen(word);
+    if (text.size() != length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+      char c = text[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != word[i]) return false;
+    }
+    return true;
+  };
+  if (equals("true")) {
+    value = true;
+    return true;
+  }
+  if (equals("false")) {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+void AppendNumber(std::string& out, double value) {
+  char buffer[400];
+  std::to_chars_result written;
+  const double magnitude = std::fabs(value);
+  if (value == 0) {
+    out += '0';
+    return;
+  }
+  if (magnitude < 1e15 && value == std::trunc(value)) {
+    written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(value));
+  } else if (magnitude >= 1e21 || magnitude < 1e-6) {
+    written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  } else {
+    written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  }
+  out.append(buffer, written.ptr);
+}
+
+int CompareBytes(std::string_view a, std::string_view b) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  if (common != 0) {
+    const int order = std::memcmp(a.data(), b.data(), common);
+    if (order != 0) return order;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+namespace {
+
+// The number that `value` stands for when compared with a value of type
+// `other`; false when a text reads as no number (nor, against a logical, as
+// true/false).
+bool NumericReading(const Value& value, ColumnType other, double& number) {
+  if (value.type != ColumnType::Text) {
+    number = value.number;
+    return true;
+  }
+  bool logical = false;
+  if (other == ColumnType::Logical && ParseLogical(value.text, logical)) {
+    number = logical ? 1 : 0;
+    return true;
+  }
+  return ParseDecimal(value.text, number);
+}
+
+}  // namespace
+
+Ordering Compare(const Value& a, const Value& b) {
+  if (a.null || b.null) return Ordering::Unknown;
+  if (a.type == ColumnType::Text && b.type == ColumnType::Text) {
+    const int order = CompareBytes(a.text, b.text);
+    return order < 0 ? Ordering::Less : (order > 0 ? Ordering::Greater : Ordering::Equal);
+  }
+  double x = 0;
+  double y = 0;
+  if (!NumericReading(a, b.type, x) || !NumericReading(b, a.type, y)) {
+    return Ordering::Incomparable;
+  }
+  return x < y ? Ordering::Less : (x > y ? Ordering::Greater : Ordering::Equal);
+}
+
+void AppendText(std::string& out, const Value& value) {
+  if (value.null) return;
+  switch (value.type) {
+    case ColumnType::Text:
+      out.append(value.text.data(), value.text.size());
+      break;
+    case ColumnType::Number:
+      AppendNumber(out, value.number);
+      break;
+    case ColumnType::Logical:
+      out += value.number != 0 ? "true" : "false";
+      break;
+  }
+}
+
+}  // namespace kelbd48f
