@@ -368,7 +368,7 @@ TEST_F(BdD_CompatibiliteTest, IdentificationLeavesOutUnknownReferences) {
   writeCompat("");
   const std::string start =
       "SELECT GROUPE, NIVEAU FROM COMPAT WHERE VEHICULE = 'V1' AND SYSTEME = 'A' AND REFHARD = "
-      "'HA'";
+      "'HA";
   struct Case {
     std::string soft;
     std::string fsav;
