@@ -1,7 +1,23 @@
 # GoogleTest, and vantorel_add_test(NAME SOURCES...), which builds one test
 # program and registers it with CTest.
+#
+# A native build uses the installed GoogleTest (find_package). A cross build
+# compiles it from the sources of Debian's googletest package
+# (VANTOREL_GTEST_SOURCE_DIR), with the project's own compiler, so nothing is
+# downloaded; the test programs then run under CMAKE_CROSSCOMPILING_EMULATOR.
 enable_testing()
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+  set(VANTOREL_GTEST_SOURCE_DIR /usr/src/googletest
+      CACHE PATH "GoogleTest sources for the cross build")
+  if(NOT EXISTS ${VANTOREL_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "No GoogleTest sources in ${VANTOREL_GTEST_SOURCE_DIR} "
+                        "(scripts/install-deps windows installs them)")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "Install GoogleTest with the project")
+  add_subdirectory(${VANTOREL_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+else()
+  find_package(GTest REQUIRED)
+endif()
 
 function(vantorel_add_test name)
   add_executable(${name} ${ARGN})
