@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,9 @@ struct QueryCase {
   const char* sql;
   Rows rows;
 };
+void PrintTo(const QueryCase& query, std::ostream* out) {
+  *out << query.sql;
+}
 
 class QueryTest : public ::testing::TestWithParam<QueryCase> {};
 
@@ -172,6 +176,9 @@ struct ErrorCase {
   const char* sql;
   const char* error;  // the start of the error text
 };
+void PrintTo(const ErrorCase& query, std::ostream* out) {
+  *out << query.sql;
+}
 
 class QueryErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -230,6 +237,9 @@ struct FileCase {
   const char* csv;
   const char* error;  // after "BAD.csv:"
 };
+void PrintTo(const FileCase& file, std::ostream* out) {
+  *out << file.error;
+}
 
 class TableFileTest : public ::testing::TestWithParam<FileCase> {};
 
