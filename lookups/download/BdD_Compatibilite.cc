@@ -260,6 +260,9 @@ bool ChooseFiles(CTable_48F& table, const Systems& systems, float group, std::st
       TraceMessage("checkCompatibility erreur nb record 2\n");
       return false;
     }
+    // The choice query still ran, so that a system without rows ends the
+    // check as for every system; without a current level none of its rows
+    // can be judged higher, so it is not downloaded.
     if (!levels[i]) {
       TraceMessage("Calculo non telechargeable\n");
       p_sFichiers += '|';
@@ -283,8 +286,8 @@ int BdD_Compatibilite::checkCompatibility(const std::string& p_sVehicule,
   if (!isOpen()) return 0;
   const std::size_t count = p_tvsIEAs.size();
   if (p_tvsRefHard.size() < count || p_tvsRefSoft.size() < count || p_tvsFSAVs.size() < count) {
-    // Missing elements would describe systems the caller never identified:
-    // refuse the whole check, and download nothing.
+    // A system without all three references cannot be identified: refuse
+    // the whole check rather than guess, and download nothing.
     TraceMessage("checkCompatibility erreur : tableaux trop courts\n");
     p_sFichiers.clear();
     p_iTelechargeable = 0;
