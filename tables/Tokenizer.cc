@@ -54,6 +54,10 @@ bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& err
           while (end < size && IsDigit(sql[end])) ++end;
         }
       }
+      if (end < size && IsWordPart(sql[end])) {
+        error = "number at offset " + std::to_string(start) + " runs into a word";
+        return false;
+      }
       push(TokenKind::Number, start, end - start);
     } else if (c == '\'') {
       std::size_t end = at + 1;
