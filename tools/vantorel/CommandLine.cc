@@ -1,0 +1,172 @@
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "CodePage1252.h"
+
+namespace {
+
+struct Flag {
+  const char* name;
+  bool Options::*member;
+};
+
+const Flag kFlags[] = {
+    {"--trace", &Options::trace},     {"--sql", &Options::sql}, {"--json", &Options::json},
+    {"--csv", &Options::csv},         {"--raw", &Options::raw}, {"--help", &Options::help},
+    {"--version", &Options::version},
+};
+
+bool IsOptionLike(const std::string& arg) {
+  return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
+}
+
+// An argument of backslashes and a final "]" inside a list.
+bool IsBracketEscape(const std::string& arg) {
+  return !arg.empty() && arg.back() == ']' && arg.find_first_not_of('\\') == arg.size() - 1;
+}
+
+bool ParseNumber(const std::string& arg, long& number) {
+  const std::size_t digits = arg.compare(0, 1, "-") == 0 ? 1 : 0;
+  if (arg.size() == digits || arg.find_first_not_of("0123456789", digits) != std::string::npos) {
+    return false;
+  }
+  errno = 0;
+  char* end = nullptr;
+  number = std::strtol(arg.c_str(), &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
+const char* TypeMark(ValueType type) {
+  return type == ValueType::Number ? ":number" : "";
+}
+
+}  // namespace
+
+bool WantsRaw(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--raw") return true;
+  }
+  return false;
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      line.words.insert(line.words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      return true;
+    }
+    if (!IsOptionLike(arg)) {
+      line.words.push_back(arg);
+      continue;
+    }
+    if (arg == "--db" || arg.compare(0, 5, "--db=") == 0) {
+      if (arg == "--db") {
+        if (i + 1 == args.size()) {
+          error = "--db needs a directory: --db DIR";
+          return false;
+        }
+        line.options.database = args[++i];
+      } else {
+        line.options.database = arg.substr(5);
+      }
+      continue;
+    }
+    bool known = false;
+    for (const Flag& flag : kFlags) {
+      if (arg == flag.name) {
+        line.options.*flag.member = true;
+        known = true;
+      }
+    }
+    if (!known) {
+      error = "unknown option " + arg +
+              " (see vantorel --help; put \"--\" before a value that begins with \"--\")";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool InputText(const std::string& argument, bool raw, std::string& text, std::string& error) {
+  if (raw) {
+    text = argument;
+    return true;
+  }
+  std::string fault;
+  if (Cp1252FromUtf8(argument, text, fault)) return true;
+  error = fault + "; give a value that code page 1252 can hold, or its bytes with --raw";
+  return false;
+}
+
+bool BindArguments(const LookupEntry& entry, const std::vector<std::string>& arguments, bool raw,
+                   std::vector<Value>& values, std::string& error) {
+  values.assign(entry.parameters.size(), Value());
+  std::size_t at = 0;
+  for (std::size_t p = 0; p < entry.parameters.size(); ++p) {
+    const ParameterInfo& parameter = entry.parameters[p];
+    if (parameter.role == Role::Out) continue;
+    const std::string where = std::string(parameter.name) + " (parameter " + std::to_string(p + 1) +
+                              " of " + entry.name + ")";
+    if (at == arguments.size()) {
+      error = "missing " + where + "; usage: " + Synopsis(entry);
+      return false;
+    }
+    Value& value = values[p];
+    if (parameter.type == ValueType::Number) {
+      if (!ParseNumber(arguments[at], value.number)) {
+        error = where + ": \"" + arguments[at] + "\" is not a whole number in the range of long";
+        return false;
+      }
+      ++at;
+    } else if (parameter.type == ValueType::Text) {
+      if (!InputText(arguments[at], raw, value.text, error)) {
+        error = where + ": " + error;
+        return false;
+      }
+      ++at;
+    } else {
+      if (arguments[at] != "[") {
+        error = where + " is a list: write its elements between \"[\" and \"]\", e.g. [ A B ]";
+        return false;
+      }
+      for (++at;; ++at) {
+        if (at == arguments.size()) {
+          error = where + ": the list has no closing \"]\"";
+          return false;
+        }
+        std::string element = arguments[at];
+        if (element == "]") break;
+        if (IsBracketEscape(element)) element.erase(0, 1);
+        std::string text;
+        if (!InputText(element, raw, text, error)) {
+          error = where + ", element " + std::to_string(value.list.size() + 1) + ": " + error;
+          return false;
+        }
+        value.list.push_back(text);
+      }
+      ++at;
+    }
+  }
+  if (at < arguments.size()) {
+    error = "too many arguments for " + std::string(entry.name) + " (from \"" + arguments[at] +
+            "\" on); usage: " + Synopsis(entry);
+    return false;
+  }
+  return true;
+}
+
+std::string Synopsis(const LookupEntry& entry) {
+  std::string ins, outs = entry.result == ResultType::Text ? " result:text" : " result";
+  for (const ParameterInfo& parameter : entry.parameters) {
+    std::string shown = parameter.type == ValueType::List
+                            ? "[ " + std::string(parameter.name) + "... ]"
+                            : parameter.name + std::string(TypeMark(parameter.type));
+    std::string& side = parameter.role == Role::In ? ins : outs;
+    side += " " + shown;
+  }
+  return entry.name + ins + " ->" + outs;
+}

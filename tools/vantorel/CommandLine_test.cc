@@ -1,0 +1,115 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An entry with one parameter of each kind; BindArguments reads only the
+// parameter list.
+const LookupEntry kEntry{"BdD_Test::every",
+                         "test",
+                         {{"p_sText", Role::In, ValueType::Text},
+                          {"p_sOut", Role::Out, ValueType::Text},
+                          {"p_lNumber", Role::In, ValueType::Number},
+                          {"p_tvsList", Role::In, ValueType::List},
+                          {"p_iFlag", Role::Out, ValueType::Number}},
+                         ResultType::Status,
+                         nullptr};
+
+TEST(CommandLineTest, OptionsStandAnywhereBeforeTheEndMarker) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(
+      {"--trace", "BdD_X::y", "-5", "--db", "d b", "--json", "--", "--sql", "--"}, line, error))
+      << error;
+  EXPECT_TRUE(line.options.trace);
+  EXPECT_TRUE(line.options.json);
+  EXPECT_FALSE(line.options.sql);
+  EXPECT_EQ(line.options.database, std::optional<std::string>("d b"));
+  EXPECT_EQ(line.words, (std::vector<std::string>{"BdD_X::y", "-5", "--sql", "--"}));
+
+  CommandLine joined;
+  ASSERT_TRUE(ParseCommandLine({"--db=x", "list"}, joined, error));
+  EXPECT_EQ(joined.options.database, std::optional<std::string>("x"));
+}
+
+TEST(CommandLineTest, BadOptionsAreRefused) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--nope", "list"}, {"list", "--db"}}) {
+    CommandLine line;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(args, line, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(CommandLineTest, ArgumentsBindToTheInputsInOrder) {
+  struct Case {
+    std::vector<std::string> args;
+    StringArray list;
+  };
+  const Case cases[] = {
+      {{"t", "-12", "[", "]"}, {}},
+      {{"t", "-12", "[", "a,b", "", "[", "]"}, {"a,b", "", "["}},
+      {{"t", "-12", "[", "\\]", "\\\\]", "\\", "a]", "]"}, {"]", "\\]", "\\", "a]"}},
+      {{"t", "-12", "[", "--x", "]"}, {"--x"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Value> values;
+    std::string error;
+    ASSERT_TRUE(BindArguments(kEntry, c.args, false, values, error)) << error;
+    ASSERT_EQ(values.size(), 5u);
+    EXPECT_EQ(values[0].text, "t");
+    EXPECT_EQ(values[2].number, -12);
+    EXPECT_EQ(values[3].list, c.list);
+  }
+}
+
+TEST(CommandLineTest, TextsAreConvertedToCodePage1252UnlessRaw) {
+  std::vector<Value> values;
+  std::string error;
+  ASSERT_TRUE(BindArguments(kEntry, {"\xC3\xA9t\xC3\xA9", "1", "[", "\xE2\x82\xAC", "]"}, false,
+                            values, error));
+  EXPECT_EQ(values[0].text, "\xE9t\xE9");
+  EXPECT_EQ(values[3].list, StringArray{"\x80"});
+  ASSERT_TRUE(BindArguments(kEntry, {"\xE9t\xE9", "1", "[", "\xC3\xA9", "]"}, true, values, error));
+  EXPECT_EQ(values[0].text, "\xE9t\xE9");
+  EXPECT_EQ(values[3].list, StringArray{"\xC3\xA9"});
+}
+
+TEST(CommandLineTest, MissingExtraAndMalformedArgumentsAreNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{},
+       "missing p_sText (parameter 1 of BdD_Test::every); usage: BdD_Test::every p_sText "
+       "p_lNumber:number [ p_tvsList... ] -> result p_sOut p_iFlag:number"},
+      {{"t", "12x", "[", "]"},
+       "p_lNumber (parameter 3 of BdD_Test::every): \"12x\" is not a whole number in the range of "
+       "long"},
+      {{"t", "99999999999999999999", "[", "]"},
+       "p_lNumber (parameter 3 of BdD_Test::every): \"99999999999999999999\" is not a whole "
+       "number in the range of long"},
+      {{"t", "1", "a"},
+       "p_tvsList (parameter 4 of BdD_Test::every) is a list: write its elements between \"[\" "
+       "and \"]\", e.g. [ A B ]"},
+      {{"t", "1", "[", "a"},
+       "p_tvsList (parameter 4 of BdD_Test::every): the list has no closing \"]\""},
+      {{"t", "1", "[", "]", "extra"},
+       "too many arguments for BdD_Test::every (from \"extra\" on); usage: BdD_Test::every "
+       "p_sText p_lNumber:number [ p_tvsList... ] -> result p_sOut p_iFlag:number"},
+      {{"\xE4\xB8\xAD", "1", "[", "]"},
+       "p_sText (parameter 1 of BdD_Test::every): character U+4E2D at byte 1 has no code page "
+       "1252 form; give a value that code page 1252 can hold, or its bytes with --raw"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Value> values;
+    std::string error;
+    EXPECT_FALSE(BindArguments(kEntry, c.args, false, values, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+#include "EngineQuery.h"
+
+#include "KelBD48F.h"
+
+bool RunEngineQuery(const std::string& directory, const std::string& sql, QueryResult& result,
+                    std::string& error) {
+  CDatabase_48F database("", "", nullptr);
+  database.SetChemin(directory.c_str());
+  database.SetCheminPrive(directory.c_str());
+  CTable_48F table(database, "");
+  if (table.ExecQuery(sql.c_str()) != 1) {
+    error = table.GetErrorText();
+    return false;
+  }
+  result = QueryResult();
+  for (int i = 0; i < table.GetColumnCount(); ++i) {
+    result.columns.push_back({table.GetColumnName(i), table.GetColumnType(i)});
+  }
+  const int rows = table.GetRecordCount();
+  if (rows > 0) table.MoveFirst();
+  for (int r = 0; r < rows; ++r) {
+    if (r > 0) table.MoveNext();
+    std::vector<QueryCell>& cells = result.rows.emplace_back();
+    for (const QueryColumn& column : result.columns) {
+      QueryCell& cell = cells.emplace_back();
+      table.GetStringValueAt(cell.text, column.name.c_str());
+      cell.null = table.IsNullAt(column.name.c_str()) == 1;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,36 @@
+// One SQL text run through the table-access engine on a directory, with the
+// whole result kept: column names and types, and every row's values as text.
+//
+//   QueryResult result;
+//   std::string error;
+//   if (!RunEngineQuery(directory, "SELECT * FROM BUR_VEH", result, error)) {
+//     // error: the engine's GetErrorText(), e.g. "db/BUR_VEH.csv:3: ..."
+//   }
+#ifndef VANTOREL_TOOLS_VANTOREL_ENGINEQUERY_H_
+#define VANTOREL_TOOLS_VANTOREL_ENGINEQUERY_H_
+
+#include <string>
+#include <vector>
+
+struct QueryColumn {
+  std::string name;  // its alias where the SQL gives one
+  std::string type;  // "text", "number" or "logical"
+};
+
+struct QueryCell {
+  std::string text;   // as the engine reads it as text ("" for no value)
+  bool null = false;  // an empty number or logical field
+};
+
+struct QueryResult {
+  std::vector<QueryColumn> columns;
+  std::vector<std::vector<QueryCell>> rows;
+};
+
+// Runs `sql` (code page 1252) on the directory `directory` (native path).
+// false, with `error` holding the engine's error text, when ExecQuery
+// returned 0.
+bool RunEngineQuery(const std::string& directory, const std::string& sql, QueryResult& result,
+                    std::string& error);
+
+#endif  // VANTOREL_TOOLS_VANTOREL_ENGINEQUERY_H_

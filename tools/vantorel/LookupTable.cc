@@ -1,0 +1,56 @@
+#include "LookupTable.h"
+
+#include "BdD_Bureau.h"
+#include "BdD_Compatibilite.h"
+#include "BdD_Dependance.h"
+#include "BdD_DescripTchgt.h"
+#include "BdD_TypeTchgt.h"
+#include "LookupCall.h"
+
+const std::vector<LookupEntry>& LookupTable() {
+  static const std::vector<LookupEntry> table = {
+      // Vehicle identification
+      MakeLookup<&BdD_Bureau::getVehicule>("BdD_Bureau::getVehicule",
+                                           "name of a vehicle code (BUR_VEH)",
+                                           {"p_sCodeVeh", "p_sNomVeh"}),
+      MakeLookup<&BdD_Bureau::getNomInterneVehicule>("BdD_Bureau::getNomInterneVehicule",
+                                                     "internal name of a vehicle code (BUR_VEH)",
+                                                     {"p_sCodeVeh", "p_sNomInterne"}),
+      MakeLookup<&BdD_Bureau::getLangue>("BdD_Bureau::getLangue",
+                                         "name of a language code (BUR_LANG)",
+                                         {"p_sCodeLangue", "p_sLangue"}),
+      MakeLookup<&BdD_Bureau::getCodeJava>("BdD_Bureau::getCodeJava",
+                                           "code of a language name (BUR_LANG)",
+                                           {"p_sCodeLangue", "p_sLangue"}),
+
+      // ECU software download
+      MakeLookup<&BdD_Compatibilite::checkCompatibility>(
+          "BdD_Compatibilite::checkCompatibility",
+          "the one compatibility group of a vehicle's ECUs and the file to download into each "
+          "(COMPAT)",
+          {"p_sVehicule", "p_tvsIEAs", "p_tvsRefHard", "p_tvsRefSoft", "p_tvsFSAVs", "p_sFichiers",
+           "p_iTelechargeable"}),
+      MakeLookup<&BdD_Dependance::isSystemUsingGdC>(
+          "BdD_Dependance::isSystemUsingGdC",
+          "whether an internal name is listed with a system (depend)", {"p_sNomInterne", "p_sIEA"}),
+      MakeLookup<&BdD_Dependance::getDependancies>(
+          "BdD_Dependance::getDependancies",
+          "the systems that share a system's dependency group in a vehicle (depend)",
+          {"p_sVehicule", "p_sIEA", "p_iNbIEAs", "p_sIEAs"}),
+      MakeLookup<&BdD_TypeTchgt::getTypeTelechargement>(
+          "BdD_TypeTchgt::getTypeTelechargement", "download type of an ECU of a vehicle (CALCTLCH)",
+          {"p_sVehicule", "p_sNomEcu", "p_sTypeTchgt"}),
+      MakeLookup<&BdD_DescripTchgt::getDescriptionTelechargement>(
+          "BdD_DescripTchgt::getDescriptionTelechargement",
+          "description of a download by vehicle, FSAV, edition and REFLOG (DESCTLCH)",
+          {"p_sVehicule", "p_sFSAV", "p_sEdition", "p_sRefLog", "p_sDescription"}),
+  };
+  return table;
+}
+
+const LookupEntry* FindLookup(const std::string& name) {
+  for (const LookupEntry& entry : LookupTable()) {
+    if (name == entry.name) return &entry;
+  }
+  return nullptr;
+}

@@ -1,0 +1,64 @@
+// The table of every lookup that the tool can run: for each, its name, what
+// it is for, its parameters with their roles and types, and the adapter that
+// calls it on a fresh instance opened on a database directory.
+//
+//   const LookupEntry* entry = FindLookup("BdD_Bureau::getVehicule");
+//   std::vector<Value> values(entry->parameters.size());
+//   values[0].text = "0A";
+//   CallOutcome outcome = entry->call(databaseDirectory, values);
+//   // outcome.status: the method's result; values[1].text: the name
+//
+// A new lookup is one entry in LookupTable.cc; its roles and types come from
+// the method's signature (see LookupCall.h).
+#ifndef VANTOREL_TOOLS_VANTOREL_LOOKUPTABLE_H_
+#define VANTOREL_TOOLS_VANTOREL_LOOKUPTABLE_H_
+
+#include <string>
+#include <vector>
+
+#include "VantorelApi.h"
+
+enum class Role { In, Out };
+// Text: a string; Number: a long in, an int out; List: a string array.
+enum class ValueType { Text, Number, List };
+// Status: the method returns an int (1 found, 0 not, as a rule); Text: it
+// returns a string, empty when nothing was found.
+enum class ResultType { Status, Text };
+
+struct ParameterInfo {
+  const char* name;
+  Role role;
+  ValueType type;
+};
+
+// One parameter's value; only the member of the parameter's type is used.
+// Out-parameters start as "", 0 and an empty list.
+struct Value {
+  std::string text;
+  long number = 0;
+  int flag = 0;
+  StringArray list;
+};
+
+struct CallOutcome {
+  bool opened = false;  // false: no database handle could be made, nothing ran
+  int status = 0;       // the result of a Status method
+  std::string text;     // the result of a Text method
+};
+
+struct LookupEntry {
+  const char* name;                       // "CLASS::METHOD", as typed on the command line
+  const char* summary;                    // one line: what it answers, from which table
+  std::vector<ParameterInfo> parameters;  // in the method's order
+  ResultType result;
+  // Makes an instance, opens it on the directory, calls the method with one
+  // Value per parameter (outputs written back into them).
+  CallOutcome (*call)(const std::string& database, std::vector<Value>& values);
+};
+
+// Every lookup, in the order that `vantorel list` shows them.
+const std::vector<LookupEntry>& LookupTable();
+// The entry of that name, or nullptr.
+const LookupEntry* FindLookup(const std::string& name);
+
+#endif  // VANTOREL_TOOLS_VANTOREL_LOOKUPTABLE_H_
