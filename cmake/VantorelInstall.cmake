@@ -11,6 +11,11 @@ foreach(library Vantorel KelBD48F Keldial)
   target_include_directories(${library} INTERFACE $<INSTALL_INTERFACE:${VANTOREL_INSTALL_INCLUDEDIR}>)
 endforeach()
 
+# The installed Vantorel finds the two engine libraries beside itself.
+if(NOT WIN32 AND NOT APPLE)
+  set_target_properties(Vantorel PROPERTIES INSTALL_RPATH "$ORIGIN")
+endif()
+
 install(TARGETS Vantorel KelBD48F Keldial EXPORT VantorelTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
