@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineRows.h"
 #include "TestHarness.h"
 #include "Value.h"
 
@@ -562,17 +563,7 @@ TEST(Differential, SameRowsAsSqlite) {
                           : type == "logical" ? ColumnType::Logical
                                               : ColumnType::Text);
         }
-        engine.MoveFirst();
-        for (int row = 0; row < engine.GetRecordCount(); ++row) {
-          std::string line;
-          for (int i = 0; i < engine.GetColumnCount(); ++i) {
-            std::string value;
-            engine.GetStringValueAt(value, engine.GetColumnName(i));
-            line += (i ? "|" : "") + value;
-          }
-          engine_rows.push_back(line);
-          engine.MoveNext();
-        }
+        engine_rows = ReadRows(engine);
       }
       std::vector<std::string> sqlite_rows;
       std::string sqlite_error;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineRows.h"
 #include "TestHarness.h"
 
 namespace {
@@ -22,23 +23,6 @@ struct Outcome {
   std::vector<std::string> rows;
   std::string error;
 };
-
-std::vector<std::string> ReadRows(CTable_48F& table) {
-  std::vector<std::string> rows;
-  if (table.GetRecordCount() < 1) return rows;
-  table.MoveFirst();
-  for (int row = 0; row < table.GetRecordCount(); ++row) {
-    std::string line;
-    for (int column = 0; column < table.GetColumnCount(); ++column) {
-      std::string value;
-      table.GetStringValueAt(value, table.GetColumnName(column));
-      line += (column == 0 ? "" : "|") + value;
-    }
-    rows.push_back(line);
-    table.MoveNext();
-  }
-  return rows;
-}
 
 class Engine {
  public:

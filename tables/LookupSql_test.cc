@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineRows.h"
 #include "TestHarness.h"
 
 namespace {
@@ -87,18 +88,7 @@ TEST_P(LookupSqlTest, GivesTheRows) {
   base.SetCheminPrive(database_->path().c_str());
   CTable_48F table(base, "");
   ASSERT_EQ(table.ExecQuery(GetParam().sql), 1) << table.GetErrorText();
-  Rows rows;
-  table.MoveFirst();
-  for (int row = 0; row < table.GetRecordCount(); ++row) {
-    std::string line;
-    for (int column = 0; column < table.GetColumnCount(); ++column) {
-      std::string value;
-      table.GetStringValueAt(value, table.GetColumnName(column));
-      line += (column == 0 ? "" : "|") + value;
-    }
-    rows.push_back(line);
-    table.MoveNext();
-  }
+  const Rows rows = ReadRows(table);
   EXPECT_EQ(rows, GetParam().rows);
   EXPECT_EQ(table.GetRecordCount(), rows.empty() ? -1 : static_cast<int>(rows.size()));
 }

@@ -1,0 +1,17 @@
+#include "EngineRows.h"
+
+std::vector<std::string> ReadRows(CTable_48F& table) {
+  std::vector<std::string> rows;
+  table.MoveFirst();
+  for (int row = 0; row < table.GetRecordCount(); ++row) {
+    std::string line;
+    for (int column = 0; column < table.GetColumnCount(); ++column) {
+      std::string value;
+      table.GetStringValueAt(value, table.GetColumnName(column));
+      line += (column == 0 ? "" : "|") + value;
+    }
+    rows.push_back(line);
+    table.MoveNext();
+  }
+  return rows;
+}
