@@ -107,10 +107,6 @@ out-parameters, then what it answers. With --json, the same as an array of
 {"name", "summary", "result", "parameters": [{"name", "role", "type"}]}.
 )";
 
-std::string ShownPath(const std::string& native) {
-  return DisplayPath(native);
-}
-
 int Usage(std::ostream& err, const std::string& message) {
   err << "vantorel: " << message << "\n";
   return kUsageError;
@@ -143,10 +139,12 @@ std::optional<std::string> SampleDatabase() {
   return std::nullopt;
 }
 
-bool ResolveDatabase(const std::optional<std::string>& given, Database& database,
-                     std::string& error) {
+// The directory given (`givenBy` says how), else the default one; false with
+// `error` when it cannot be read.
+bool ResolveDatabase(const std::optional<std::string>& given, const char* givenBy,
+                     Database& database, std::string& error) {
   if (given) {
-    database.source = "given by --db";
+    database.source = givenBy;
     if (!NativePath(*given, database.native)) {
       error = "the directory " + *given + " cannot be written in the system's code page";
       return false;
@@ -167,7 +165,7 @@ bool ResolveDatabase(const std::optional<std::string>& given, Database& database
   std::vector<std::string> names;
   std::string reason;
   if (!ListDirectory(database.native, names, reason)) {
-    error = "cannot read the database directory " + ShownPath(database.native) + " (" +
+    error = "cannot read the database directory " + DisplayPath(database.native) + " (" +
             database.source + "): " + reason +
             (database.fromSetup ? "; correct the set-up or pass --db DIR"
                                 : "; pass --db DIR with an engine database directory");
@@ -332,12 +330,14 @@ int RunLookup(const LookupEntry& entry, const CommandLine& line, std::ostream& o
     WriteLookupHelp(out, entry);
     return kReturnedOne;
   }
+  if (options.csv) return Usage(err, "--csv is for query; a lookup's output is plain or --json");
   std::vector<Value> values;
   std::string error;
   const std::vector<std::string> arguments(line.words.begin() + 1, line.words.end());
   if (!BindArguments(entry, arguments, options.raw, values, error)) return Usage(err, error);
   Database database;
-  if (!ResolveDatabase(options.database, database, error)) return Usage(err, error);
+  if (!ResolveDatabase(options.database, "given by --db", database, error))
+    return Usage(err, error);
   SetupStandIn setup;
   if (!database.fromSetup && !setup.Install(database.native, error)) return Usage(err, error);
 
@@ -351,7 +351,7 @@ int RunLookup(const LookupEntry& entry, const CommandLine& line, std::ostream& o
     queries = capture.queries;
   }
   if (!outcome.opened) {
-    return Usage(err, "no database handle could be made for " + ShownPath(database.native));
+    return Usage(err, "no database handle could be made for " + DisplayPath(database.native));
   }
 
   const bool text = entry.result == ResultType::Text;
@@ -399,7 +399,8 @@ int RunQuery(const CommandLine& line, std::ostream& out, std::ostream& err) {
     return Usage(err, "the SQL text: " + error);
   }
   Database database;
-  if (!ResolveDatabase(options.database, database, error)) return Usage(err, error);
+  if (!ResolveDatabase(options.database, "given by --db", database, error))
+    return Usage(err, error);
   QueryResult result;
   bool ran;
   {
@@ -430,11 +431,13 @@ int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (line.words.size() == 2 && options.database) {
     return Usage(err, "give the directory once: vantorel check DIR, or vantorel --db DIR check");
   }
-  std::optional<std::string> given = options.database;
-  if (line.words.size() == 2) given = line.words[1];
+  const bool positional = line.words.size() == 2;
   Database database;
   std::string error;
-  if (!ResolveDatabase(given, database, error)) return Usage(err, error);
+  if (!ResolveDatabase(positional ? std::optional<std::string>(line.words[1]) : options.database,
+                       positional ? "given to check" : "given by --db", database, error)) {
+    return Usage(err, error);
+  }
 
   DatabaseReport report;
   {
@@ -443,7 +446,7 @@ int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
   const std::vector<std::string>& problems = report.problems;
   const std::size_t tables = report.tableFiles;
-  const std::string shownDirectory = ShownPath(database.native);
+  const std::string shownDirectory = DisplayPath(database.native);
   if (options.json) {
     StringArray shown;
     for (const std::string& problem : problems) shown.push_back(Shown(problem, options.raw));

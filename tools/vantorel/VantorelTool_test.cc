@@ -314,6 +314,8 @@ TEST_F(VantorelToolTest, UsageErrorsSayWhatToDoAndReturnTwo) {
       {{"query"}, "vantorel: query takes one SQL text"},
       {{"--csv", "--json", "query", "SELECT * FROM BUR_VEH"}, "choose one of --csv and --json"},
       {{"check", "a", "b"}, "check takes one directory"},
+      {{"check", kSample}, "give the directory once"},
+      {{"--csv", "BdD_Bureau::getVehicule", "0A"}, "--csv is for query"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -329,6 +331,9 @@ TEST_F(VantorelToolTest, UsageErrorsSayWhatToDoAndReturnTwo) {
   EXPECT_EQ(r.err, "vantorel: cannot read the database directory " + missing +
                        " (given by --db): no such directory; pass --db DIR with an engine "
                        "database directory\n");
+  const ProcessResult check = Vantorel({"check", missing});
+  EXPECT_EQ(check.status, 2);
+  EXPECT_NE(check.err.find("(given to check): no such directory"), std::string::npos) << check.err;
 }
 
 // UTF-8 in, code page 1252 to the library, UTF-8 out; --raw passes bytes.
