@@ -18,13 +18,31 @@ class DatabaseState {
  public:
   std::string chemin;
   std::string chemin_prive;
+  // The store's entry for chemin, found by the first query after SetChemin.
+  std::mutex mutex;
+  std::shared_ptr<DatabaseDirectory> directory;
+  // Working room of the queries on this handle; one query at a time holds it.
+  std::mutex scratch_mutex;
+  QueryScratch scratch;
+
+  std::shared_ptr<DatabaseDirectory> Directory(std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!directory) {
+      if (chemin.empty()) {
+        error = "no database directory: SetChemin was not called";
+        return nullptr;
+      }
+      directory = TableStore::Instance().Directory(chemin, error);
+    }
+    return directory;
+  }
 };
 
 class QueryState {
  public:
-  explicit QueryState(const CDatabase_48F& database) : database(database) {}
+  explicit QueryState(DatabaseState& database_state) : database_state(database_state) {}
 
-  const CDatabase_48F& database;
+  DatabaseState& database_state;
   Result result;
   bool has_result = false;
   std::size_t current = 0;  // index into result.rows; == size when none
@@ -101,19 +119,20 @@ void RunQuery(QueryState& state, const char* sql) {
     state.error = "no SQL text";
     return;
   }
-  Statement statement;
-  if (!Parse(sql, statement, state.error)) return;
-  const std::string& directory = state.database.GetChemin();
-  if (directory.empty()) {
-    state.error = "no database directory: SetChemin was not called";
-    return;
-  }
+  // Queries on one handle from several threads at once each get room of
+  // their own; the usual single one reuses the handle's.
+  std::unique_lock<std::mutex> lock(state.database_state.scratch_mutex, std::try_to_lock);
+  QueryScratch own;
+  QueryScratch& scratch = lock.owns_lock() ? state.database_state.scratch : own;
+  Statement& statement = scratch.statement;
+  if (!Parse(sql, scratch.parse, statement, state.error)) return;
+  std::shared_ptr<DatabaseDirectory> directory = state.database_state.Directory(state.error);
+  if (!directory) return;
   std::shared_ptr<const Table> table =
-      TableStore::Instance().Open(directory, statement.table, statement.table_quoted, state.error);
+      directory->Open(statement.table, statement.table_quoted, state.error);
   if (!table) return;
-  Plan plan;
-  if (!PlanQuery(statement, *table, plan, state.error)) return;
-  Execute(statement, plan, std::move(table), state.result);
+  if (!PlanQuery(statement, *table, scratch.plan, state.error)) return;
+  Execute(statement, scratch.plan, std::move(table), scratch.candidates, state.result);
   state.has_result = true;
   state.current = 0;
 }
@@ -140,7 +159,9 @@ CDatabase_48F::~CDatabase_48F() {
 
 int CDatabase_48F::SetChemin(const char* path) {
   kelbd48f::Notify(KelEvent::SetChemin, path);
+  std::lock_guard<std::mutex> lock(state_->mutex);
   state_->chemin = path != nullptr ? path : "";
+  state_->directory.reset();
   return 1;
 }
 
@@ -172,7 +193,7 @@ void CDatabase_48F::operator delete(void* memory) noexcept {
 }
 
 CTable_48F::CTable_48F(const CDatabase_48F& database, const char*)
-    : state_(new QueryState(database)) {
+    : state_(new QueryState(*database.state_)) {
   ++kelbd48f::live_tables;
   kelbd48f::Notify(KelEvent::TableCreated, "");
 }

@@ -190,27 +190,26 @@ IndexRange ProbeIndex(const Table& table, const Probe& probe) {
 // path applies and every row must be read.
 bool CandidateRows(const Table& table, const Plan& plan, std::vector<RowId>& rows, bool& exact) {
   if (plan.paths.empty()) return false;
-  std::vector<IndexRange> best;
+  const AccessPath* best = nullptr;
   std::size_t best_size = 0;
-  std::vector<IndexRange> ranges;
   for (const AccessPath& path : plan.paths) {
-    ranges.clear();
     std::size_t size = 0;
-    for (const Probe& probe : path.probes) {
-      ranges.push_back(ProbeIndex(table, probe));
-      size += ranges.back().size;
+    for (std::size_t i = path.first; i < path.first + path.count; ++i) {
+      size += ProbeIndex(table, plan.probes[i]).size;
     }
-    if (best.empty() || size < best_size || (size == best_size && path.exact && !exact)) {
-      best.swap(ranges);
+    if (best == nullptr || size < best_size || (size == best_size && path.exact && !best->exact)) {
+      best = &path;
       best_size = size;
-      exact = path.exact;
     }
     if (size == 0) break;
   }
+  exact = best->exact;
   rows.clear();
-  rows.reserve(best_size);
-  for (const IndexRange& range : best) rows.insert(rows.end(), range.begin, range.end());
-  if (best.size() > 1) {
+  for (std::size_t i = best->first; i < best->first + best->count; ++i) {
+    const IndexRange range = ProbeIndex(table, plan.probes[i]);
+    rows.insert(rows.end(), range.begin, range.end());
+  }
+  if (best->count > 1) {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   }
@@ -276,12 +275,11 @@ void Sort(const Table& table, const std::vector<SortKey>& keys, std::vector<RowI
 
 }  // namespace
 
-void Execute(const Statement& statement, Plan& plan, std::shared_ptr<const Table> table,
-             Result& result) {
+void Execute(const Statement& statement, const Plan& plan, std::shared_ptr<const Table> table,
+             std::vector<RowId>& candidates, Result& result) {
   const Table& rows_of = *table;
   result.rows.clear();
   bool exact = false;
-  std::vector<RowId> candidates;
   const bool indexed = CandidateRows(rows_of, plan, candidates, exact);
   if (statement.where < 0) {
     result.rows.resize(rows_of.row_count());
@@ -289,7 +287,7 @@ void Execute(const Statement& statement, Plan& plan, std::shared_ptr<const Table
       result.rows[row] = static_cast<RowId>(row);
     }
   } else if (indexed && exact) {
-    result.rows.swap(candidates);
+    result.rows.assign(candidates.begin(), candidates.end());
   } else {
     Evaluator evaluator(statement, rows_of);
     if (indexed) {
@@ -306,7 +304,7 @@ void Execute(const Statement& statement, Plan& plan, std::shared_ptr<const Table
   }
   if (statement.distinct) KeepDistinct(rows_of, plan.columns, result.rows);
   if (!plan.sort.empty()) Sort(rows_of, plan.sort, result.rows);
-  result.columns.swap(plan.columns);
+  result.columns.assign(plan.columns.begin(), plan.columns.end());
   result.table = std::move(table);
 }
 

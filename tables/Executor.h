@@ -2,7 +2,7 @@
 // result as row numbers into the shared table; no value is copied.
 //
 //   Result result;
-//   Execute(statement, plan, table, result);
+//   Execute(statement, plan, table, candidates, result);
 //   for (RowId row : result.rows) { /* table->column(c).value(row) */ }
 //
 // Rows come in file order, then DISTINCT keeps the first of equal rows, then
@@ -25,8 +25,18 @@ struct Result {
   std::vector<RowId> rows;
 };
 
-void Execute(const Statement& statement, Plan& plan, std::shared_ptr<const Table> table,
-             Result& result);
+// `candidates` is working room, kept between runs to spare allocations.
+void Execute(const Statement& statement, const Plan& plan, std::shared_ptr<const Table> table,
+             std::vector<RowId>& candidates, Result& result);
+
+// Everything a query needs besides its result, kept between queries of one
+// database handle so that a lookup allocates little.
+struct QueryScratch {
+  ParseScratch parse;
+  Statement statement;
+  Plan plan;
+  std::vector<RowId> candidates;
+};
 
 // LIKE: '%' matches any run of bytes, '_' one byte, every other byte itself.
 bool MatchesLike(std::string_view text, std::string_view pattern);

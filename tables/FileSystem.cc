@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,16 @@ FileStamp StatPath(const std::filesystem::path& path) {
       (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
       data.ftLastWriteTime.dwLowDateTime);
   return stamp;
+}
+
+// FILETIME: 100 ns ticks since 1601, as file times are kept.
+const std::int64_t kFileClockPerSecond = 10000000;
+
+std::int64_t FileClockNow() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) |
+                                   now.dwLowDateTime);
 }
 
 // Paths are texts of the ANSI code page, as the application's own calls
@@ -63,7 +74,16 @@ FileStamp StatPath(const std::filesystem::path& path) {
   stamp.size = static_cast<std::uint64_t>(data.st_size);
   stamp.modified = static_cast<std::int64_t>(data.st_mtim.tv_sec) * 1000000000 +
                    static_cast<std::int64_t>(data.st_mtim.tv_nsec);
+  stamp.id = static_cast<std::uint64_t>(data.st_ino);
   return stamp;
+}
+
+const std::int64_t kFileClockPerSecond = 1000000000;
+
+std::int64_t FileClockNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 std::filesystem::path PathFromText(const std::string& text) {

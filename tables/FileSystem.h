@@ -19,16 +19,22 @@ struct FileStamp {
   bool exists = false;
   bool directory = false;
   std::uint64_t size = 0;
-  std::int64_t modified = 0;  // in the system's own unit; compared, never shown
+  std::int64_t modified = 0;  // on the file clock (FileClockNow)
+  std::uint64_t id = 0;       // the file's identity where the system gives it cheaply, else 0
   bool operator==(const FileStamp& other) const {
     return exists == other.exists && directory == other.directory && size == other.size &&
-           modified == other.modified;
+           modified == other.modified && id == other.id;
   }
   bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };
 
 // One system call: whether the path exists, and its kind, size and time.
 FileStamp StatPath(const std::filesystem::path& path);
+
+// The time now on the clock of file modification times, without a system
+// call; and that clock's ticks per second.
+std::int64_t FileClockNow();
+extern const std::int64_t kFileClockPerSecond;
 
 // A path from the application's text, and back.
 std::filesystem::path PathFromText(const std::string& text);

@@ -7,9 +7,9 @@ namespace kelbd48f {
 
 namespace {
 
-const char* const kKeywords[] = {"SELECT",  "DISTINCT", "FROM", "WHERE", "ORDER", "BY",
-                                 "ASC",     "DESC",     "AS",   "AND",   "OR",    "NOT",
-                                 "BETWEEN", "IN",       "IS",   "NULL",  "LIKE"};
+constexpr std::string_view kKeywords[] = {"SELECT",  "DISTINCT", "FROM", "WHERE", "ORDER", "BY",
+                                          "ASC",     "DESC",     "AS",   "AND",   "OR",    "NOT",
+                                          "BETWEEN", "IN",       "IS",   "NULL",  "LIKE"};
 
 // Parentheses and NOTs deeper than this are refused rather than risking the
 // stack on a hostile text.
@@ -17,8 +17,8 @@ constexpr int kMaxDepth = 200;
 
 class StatementParser {
  public:
-  StatementParser(const std::vector<Token>& tokens, Statement& statement, std::string& error)
-      : tokens_(tokens), statement_(statement), error_(error) {}
+  StatementParser(ParseScratch& scratch, Statement& statement, std::string& error)
+      : tokens_(scratch.tokens), parts_(scratch.parts), statement_(statement), error_(error) {}
 
   bool ParseSelect() {
     if (!IsKeyword(Peek(), "SELECT")) {
@@ -77,12 +77,12 @@ class StatementParser {
     return true;
   }
 
-  static bool IsKeyword(const Token& token, const char* keyword) {
+  static bool IsKeyword(const Token& token, std::string_view keyword) {
     return token.kind == TokenKind::Word && SameName(token.text, keyword);
   }
   static bool IsName(const Token& token) {
     if (token.kind != TokenKind::Word) return false;
-    for (const char* keyword : kKeywords) {
+    for (std::string_view keyword : kKeywords) {
       if (SameName(token.text, keyword)) return false;
     }
     return true;
@@ -116,8 +116,8 @@ class StatementParser {
     return Fail("syntax error at offset " + std::to_string(token.offset) + ": expected " + what +
                 ", found " + found);
   }
-  bool ExpectKeyword(const char* keyword) {
-    if (!IsKeyword(Peek(), keyword)) return Expected(keyword);
+  bool ExpectKeyword(std::string_view keyword) {
+    if (!IsKeyword(Peek(), keyword)) return Expected(std::string(keyword));
     Next();
     return true;
   }
@@ -170,37 +170,44 @@ class StatementParser {
     return static_cast<int>(statement_.exprs.size() - 1);
   }
 
-  // An Or or And node over `parts`, or the single part itself.
-  int AddList(ExprKind kind, const std::vector<int>& parts) {
-    if (parts.size() == 1) return parts[0];
-    Expr expr;
-    expr.kind = kind;
-    expr.first = static_cast<std::uint32_t>(statement_.children.size());
-    expr.count = static_cast<std::uint32_t>(parts.size());
-    for (int part : parts) statement_.children.push_back(static_cast<std::uint32_t>(part));
-    return AddExpr(expr);
+  // An Or or And node over the parts pushed on the stack since `base`, or
+  // the single part itself; the parts leave the stack.
+  int AddList(ExprKind kind, std::size_t base) {
+    int result = parts_[base];
+    if (parts_.size() - base > 1) {
+      Expr expr;
+      expr.kind = kind;
+      expr.first = static_cast<std::uint32_t>(statement_.children.size());
+      expr.count = static_cast<std::uint32_t>(parts_.size() - base);
+      for (std::size_t i = base; i < parts_.size(); ++i) {
+        statement_.children.push_back(static_cast<std::uint32_t>(parts_[i]));
+      }
+      result = AddExpr(expr);
+    }
+    parts_.resize(base);
+    return result;
   }
 
   bool ParseOr(int& result, int depth) {
     if (depth > kMaxDepth) return Fail("condition nested too deeply");
-    std::vector<int> parts;
+    const std::size_t base = parts_.size();
     do {
       int part = -1;
       if (!ParseAnd(part, depth)) return false;
-      parts.push_back(part);
+      parts_.push_back(part);
     } while (IsKeyword(Peek(), "OR") && (Next(), true));
-    result = AddList(ExprKind::Or, parts);
+    result = AddList(ExprKind::Or, base);
     return true;
   }
 
   bool ParseAnd(int& result, int depth) {
-    std::vector<int> parts;
+    const std::size_t base = parts_.size();
     do {
       int part = -1;
       if (!ParseNot(part, depth)) return false;
-      parts.push_back(part);
+      parts_.push_back(part);
     } while (IsKeyword(Peek(), "AND") && (Next(), true));
-    result = AddList(ExprKind::And, parts);
+    result = AddList(ExprKind::And, base);
     return true;
   }
 
@@ -354,6 +361,7 @@ class StatementParser {
   }
 
   const std::vector<Token>& tokens_;
+  std::vector<int>& parts_;  // the parts of the ORs and ANDs being parsed
   std::size_t at_ = 0;
   Statement& statement_;
   std::string& error_;
@@ -361,12 +369,24 @@ class StatementParser {
 
 }  // namespace
 
-bool Parse(std::string_view sql, Statement& statement, std::string& error) {
-  statement = Statement();
-  std::vector<Token> tokens;
-  tokens.reserve(32);
-  if (!Tokenize(sql, tokens, error)) return false;
-  return StatementParser(tokens, statement, error).ParseSelect();
+void Statement::Clear() {
+  distinct = false;
+  star = false;
+  items.clear();
+  table.clear();
+  table_quoted = false;
+  where = -1;
+  exprs.clear();
+  operands.clear();
+  children.clear();
+  order.clear();
+}
+
+bool Parse(std::string_view sql, ParseScratch& scratch, Statement& statement, std::string& error) {
+  statement.Clear();
+  scratch.parts.clear();
+  if (!Tokenize(sql, scratch.tokens, error)) return false;
+  return StatementParser(scratch, statement, error).ParseSelect();
 }
 
 }  // namespace kelbd48f

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Tokenizer.h"
 #include "Value.h"
 
 namespace kelbd48f {
@@ -81,10 +82,19 @@ struct Statement {
   std::vector<Operand> operands;
   std::vector<std::uint32_t> children;
   std::vector<OrderKey> order;
+
+  // Empties the statement, keeping the room of its vectors for the next.
+  void Clear();
+};
+
+// Working room of the parser, kept between parses to spare allocations.
+struct ParseScratch {
+  std::vector<Token> tokens;
+  std::vector<int> parts;
 };
 
 // False with `error` set for a text that is not one SELECT of the grammar.
-bool Parse(std::string_view sql, Statement& statement, std::string& error);
+bool Parse(std::string_view sql, ParseScratch& scratch, Statement& statement, std::string& error);
 
 }  // namespace kelbd48f
 

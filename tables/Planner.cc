@@ -109,53 +109,55 @@ class QueryPlanner {
     return statement_.operands[expr.first + i];
   }
 
-  // Appends to `path` probes whose rows hold every row that satisfies the
-  // expression; false when the expression gives no such bound.
-  bool Paths(int index, AccessPath& path) const {
+  // Appends to plan_.probes probes whose rows hold every row that satisfies
+  // the expression; false (probes as they were) when it gives no such bound.
+  // `exact` is cleared when the rows may be more than those.
+  bool Probes(int index, bool& exact) {
     const Expr& expr = statement_.exprs[index];
+    const std::size_t before = plan_.probes.size();
+    bool bounded = false;
     switch (expr.kind) {
       case ExprKind::Compare: {
         Probe probe;
-        if (expr.op != CompareOp::Equal ||
-            !EqualityProbe(OperandAt(expr, 0), OperandAt(expr, 1), probe)) {
-          return false;
-        }
-        path.probes.push_back(probe);
-        return true;
+        bounded = expr.op == CompareOp::Equal &&
+                  EqualityProbe(OperandAt(expr, 0), OperandAt(expr, 1), probe);
+        if (bounded) plan_.probes.push_back(probe);
+        break;
       }
-      case ExprKind::In: {
-        if (expr.negated) return false;
-        for (std::uint32_t i = 1; i < expr.count; ++i) {
+      case ExprKind::In:
+        bounded = !expr.negated;
+        for (std::uint32_t i = 1; bounded && i < expr.count; ++i) {
           Probe probe;
-          if (!EqualityProbe(OperandAt(expr, 0), OperandAt(expr, i), probe)) return false;
-          path.probes.push_back(probe);
+          bounded = EqualityProbe(OperandAt(expr, 0), OperandAt(expr, i), probe);
+          if (bounded) plan_.probes.push_back(probe);
         }
-        return true;
-      }
+        break;
       case ExprKind::Or:
-        for (std::uint32_t i = 0; i < expr.count; ++i) {
-          if (!Paths(static_cast<int>(statement_.children[expr.first + i]), path)) return false;
+        bounded = true;
+        for (std::uint32_t i = 0; bounded && i < expr.count; ++i) {
+          bounded = Probes(static_cast<int>(statement_.children[expr.first + i]), exact);
         }
-        return true;
+        break;
       case ExprKind::And:
         // Any one conjunct bounds the rows; the first that can is taken.
-        for (std::uint32_t i = 0; i < expr.count; ++i) {
-          AccessPath part{{}, false};
-          if (Paths(static_cast<int>(statement_.children[expr.first + i]), part)) {
-            path.probes.insert(path.probes.end(), part.probes.begin(), part.probes.end());
-            path.exact = false;
-            return true;
-          }
+        for (std::uint32_t i = 0; !bounded && i < expr.count; ++i) {
+          bounded = Probes(static_cast<int>(statement_.children[expr.first + i]), exact);
         }
-        return false;
+        exact = false;
+        break;
       default:
-        return false;
+        break;
     }
+    if (!bounded) plan_.probes.resize(before);
+    return bounded;
   }
 
   void AddPath(int index, bool whole_condition) {
-    AccessPath path{{}, whole_condition};
-    if (Paths(index, path)) plan_.paths.push_back(std::move(path));
+    const std::size_t first = plan_.probes.size();
+    bool exact = whole_condition;
+    if (Probes(index, exact)) {
+      plan_.paths.push_back(AccessPath{first, plan_.probes.size() - first, exact});
+    }
   }
 
   void CollectPaths() {
@@ -178,7 +180,10 @@ class QueryPlanner {
 }  // namespace
 
 bool PlanQuery(Statement& statement, const Table& table, Plan& plan, std::string& error) {
-  plan = Plan();
+  plan.columns.clear();
+  plan.sort.clear();
+  plan.probes.clear();
+  plan.paths.clear();
   return QueryPlanner(statement, table, plan, error).Run();
 }
 

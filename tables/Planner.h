@@ -35,10 +35,11 @@ struct Probe {
   Value key;
 };
 
-// Rows of the union of `probes` are a superset of the rows that satisfy the
-// condition; with `exact`, exactly those rows.
+// The rows of the union of `count` probes from `first` in Plan::probes
+// hold every row that satisfies the condition; with `exact`, only those.
 struct AccessPath {
-  std::vector<Probe> probes;
+  std::size_t first;
+  std::size_t count;
   bool exact;
 };
 
@@ -47,9 +48,11 @@ struct Plan {
   std::vector<SortKey> sort;
   // Each path alone bounds the rows of the result; none: every row is read.
   std::vector<AccessPath> paths;
+  std::vector<Probe> probes;
 };
 
-// False with `error` set when a name does not resolve.
+// False with `error` set when a name does not resolve. `plan` is emptied
+// first, keeping the room of its vectors.
 bool PlanQuery(Statement& statement, const Table& table, Plan& plan, std::string& error);
 
 }  // namespace kelbd48f
