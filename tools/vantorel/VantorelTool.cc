@@ -184,10 +184,10 @@ class SetupStandIn {
   SetupStandIn(const SetupStandIn&) = delete;
   SetupStandIn& operator=(const SetupStandIn&) = delete;
   ~SetupStandIn() {
-    if (file_.empty()) return;
+    if (folder_.empty()) return;
     SetProcessEnvironment(kSetupVariable, previous_ ? previous_->c_str() : nullptr);
     std::error_code ignored;
-    std::filesystem::remove(file_, ignored);
+    std::filesystem::remove_all(folder_, ignored);
   }
 
   bool Install(const std::string& directory, std::string& error) {
@@ -200,27 +200,40 @@ class SetupStandIn {
     if (LoadSetupPath(kSchematicsKey, "", schematics) == 1) {
       content += kSchematicsKey + schematics + "\n";
     }
+    // Taken first: the destructor puts it back as soon as folder_ is set.
+    if (const char* previous = std::getenv(kSetupVariable)) previous_ = previous;
     std::error_code failure;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(failure);
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(failure);
+    // The file goes into a folder that this call creates itself (creation
+    // fails when the name exists), so nothing another user prepared in the
+    // shared temporary directory can stand in for it.
     std::random_device seed;
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::filesystem::path file =
-        folder / ("vantorel-setup-" + std::to_string(stamp) + "-" + std::to_string(seed()));
+    std::filesystem::path folder;
+    for (int attempt = 0; !failure && attempt < 16 && folder.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          temporary / ("vantorel-setup-" + std::to_string(stamp) + "-" + std::to_string(seed()));
+      if (std::filesystem::create_directory(candidate, failure)) folder = candidate;
+    }
+    if (folder.empty()) {
+      error = "cannot make a set-up folder in the temporary directory " + temporary.string();
+      return false;
+    }
+    folder_ = folder;
+    const std::filesystem::path file = folder / "setup.ini";
     std::ofstream out(file, std::ios::binary);
     out << content;
     out.close();
-    if (failure || !out) {
-      error = "cannot write a set-up file in the temporary directory " + folder.string();
+    if (!out) {
+      error = "cannot write a set-up file in the temporary directory " + temporary.string();
       return false;
     }
-    file_ = file;
-    if (const char* previous = std::getenv(kSetupVariable)) previous_ = previous;
-    SetProcessEnvironment(kSetupVariable, file_.string().c_str());
+    SetProcessEnvironment(kSetupVariable, file.string().c_str());
     return true;
   }
 
  private:
-  std::filesystem::path file_;
+  std::filesystem::path folder_;
   std::optional<std::string> previous_;
 };
 
