@@ -10,6 +10,21 @@ namespace {
 
 enum class Delimiter { Comma, RecordEnd, FileEnd };
 
+// The bytes that end an unquoted field, by table: the scan of a field is the
+// loader's innermost loop.
+struct ByteSet {
+  bool byte[256];
+};
+constexpr ByteSet MakeEndsUnquoted() {
+  ByteSet set{};
+  set.byte[static_cast<unsigned char>(',')] = true;
+  set.byte[static_cast<unsigned char>('\n')] = true;
+  set.byte[static_cast<unsigned char>('\r')] = true;
+  set.byte[static_cast<unsigned char>('"')] = true;
+  return set;
+}
+constexpr ByteSet kEndsUnquoted = MakeEndsUnquoted();
+
 // Walks the fields of the file, one at a time, keeping the line number.
 class CsvCursor {
  public:
@@ -26,12 +41,37 @@ class CsvCursor {
     if (at_ != end_ && *at_ == '"') {
       if (!QuotedField(field)) return false;
     } else {
-      const char* start = at_;
-      while (at_ != end_ && !IsSpecial(*at_)) ++at_;
-      if (at_ != end_ && *at_ == '"') return Fail("quote inside an unquoted field");
-      field = std::string_view(start, static_cast<std::size_t>(at_ - start));
+      // A local pointer: stores through at_ could alias the bytes read.
+      const char* const start = at_;
+      const char* const end = end_;
+      const char* at = start;
+      while (at != end && !IsSpecial(*at)) ++at;
+      at_ = at;
+      if (at != end && *at == '"') return Fail("quote inside an unquoted field");
+      field = std::string_view(start, static_cast<std::size_t>(at - start));
     }
     return Delimit(delimiter);
+  }
+
+  // The common field, an unquoted short text, copied straight to `out` in
+  // the same pass that finds its end: false (nothing read) when the field
+  // is quoted or longer than `limit`, to be read with NextField. Otherwise
+  // as NextField, `length` being the bytes copied.
+  bool NextShortField(char* out, std::size_t limit, std::size_t& length, Delimiter& delimiter,
+                      bool& fine) {
+    const char* const start = at_;
+    const char* const end = end_;
+    if (start != end && *start == '"') return false;
+    const char* at = start;
+    const char* const stop = static_cast<std::size_t>(end - start) > limit ? start + limit : end;
+    while (at != stop && !IsSpecial(*at)) *out++ = *at++;
+    if (at == stop && at != end && !IsSpecial(*at)) return false;
+    field_line_ = line_;
+    at_ = at;
+    length = static_cast<std::size_t>(at - start);
+    fine =
+        (at == end || *at != '"' || Fail("quote inside an unquoted field")) && Delimit(delimiter);
+    return true;
   }
 
   const std::string& fault() const { return fault_; }
@@ -39,7 +79,7 @@ class CsvCursor {
   std::size_t field_line() const { return field_line_; }
 
  private:
-  static bool IsSpecial(char c) { return c == ',' || c == '\n' || c == '\r' || c == '"'; }
+  static bool IsSpecial(char c) { return kEndsUnquoted.byte[static_cast<unsigned char>(c)]; }
 
   bool Fail(const std::string& fault) {
     fault_ = fault;
@@ -134,6 +174,21 @@ std::string Shown(std::string_view value) {
   return shown;
 }
 
+// Reads up to 9 digits with an optional minus sign, the common number of
+// table files, without the general conversion.
+bool SmallInteger(std::string_view text, std::int32_t& value) {
+  std::size_t at = text[0] == '-' ? 1 : 0;
+  if (text.size() == at || text.size() - at > 9) return false;
+  std::int32_t number = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  value = text[0] == '-' ? -number : number;
+  return true;
+}
+
 class CsvLoader {
  public:
   CsvLoader(std::string_view bytes, const std::string& file, std::string& error)
@@ -142,15 +197,14 @@ class CsvLoader {
   std::unique_ptr<Table> Load() {
     if (bytes_.empty()) return Fail(1, "empty file, no header");
     if (!ReadHeader()) return nullptr;
-    std::size_t rows = 0;
-    ReserveRows();
+    // Rows take about the room of their text; only fractions grow (to 9 bytes).
+    TableBuilder builder(std::move(header_), 0, bytes_.size() + bytes_.size() / 8);
+    builder_ = &builder;
     while (!cursor_.AtEnd()) {
-      if (rows == std::numeric_limits<RowId>::max()) return Fail(cursor_.line(), "too many rows");
+      if (!builder.BeginRow()) return Fail(cursor_.line(), "table larger than 4 GB");
       if (!ReadRecord()) return nullptr;
-      ++rows;
     }
-    for (Column& column : columns_) column.FinishLoading();
-    return std::unique_ptr<Table>(new Table(file_, std::move(columns_), rows));
+    return builder.Finish(file_);
   }
 
  private:
@@ -188,63 +242,63 @@ class CsvLoader {
       }
       if (name.empty()) {
         return FailField("missing column name in header field " +
-                         std::to_string(columns_.size() + 1));
+                         std::to_string(header_.size() + 1));
       }
-      for (const Column& column : columns_) {
+      for (const Column& column : header_) {
         if (SameName(column.name(), name)) {
           return FailField("duplicate column name " + Shown(name));
         }
       }
-      columns_.emplace_back(std::string(name), type);
+      header_.emplace_back(std::string(name), type);
     }
     return true;
   }
 
-  // Room for as many rows as the file has line ends: an upper bound, and
-  // close to the count since few fields hold line breaks.
-  void ReserveRows() {
-    std::size_t lines = 0;
-    const char* p = bytes_.data();
-    const char* end = p + bytes_.size();
-    while ((p = static_cast<const char*>(
-                std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
-      ++lines;
-      ++p;
-    }
-    for (Column& column : columns_) column.Reserve(lines + 1);
-  }
-
   bool ReadRecord() {
     const std::size_t record_line = cursor_.line();
+    const std::vector<Column>& columns = builder_->columns();
     std::size_t fields = 0;
     Delimiter delimiter = Delimiter::Comma;
     while (delimiter == Delimiter::Comma) {
+      if (fields < columns.size() && columns[fields].type() == ColumnType::Text) {
+        std::size_t length = 0;
+        bool fine = true;
+        char* out = builder_->ShortTextRoom();
+        if (cursor_.NextShortField(out, TableBuilder::kShortText, length, delimiter, fine)) {
+          if (!fine) return FailCursor();
+          builder_->CommitShortText(length);
+          ++fields;
+          continue;
+        }
+      }
       std::string_view field;
       if (!cursor_.NextField(field, delimiter)) return FailCursor();
-      if (fields < columns_.size() && !Store(columns_[fields], field)) return false;
+      if (fields < columns.size() && !Store(columns[fields], field)) return false;
       ++fields;
     }
-    if (fields != columns_.size()) {
+    if (fields != columns.size()) {
       Fail(record_line, "record has " + std::to_string(fields) +
                             (fields == 1 ? " field" : " fields") + ", header has " +
-                            std::to_string(columns_.size()));
+                            std::to_string(columns.size()));
       return false;
     }
     return true;
   }
 
-  bool Store(Column& column, std::string_view field) {
+  bool Store(const Column& column, std::string_view field) {
     switch (column.type()) {
       case ColumnType::Text:
-        if (!column.AppendText(field))
-          return FailField("text of column " + Shown(column.name()) + " too large");
+        builder_->AppendText(field);
         return true;
       case ColumnType::Number: {
         double number = 0;
+        std::int32_t integer = 0;
         if (field.empty()) {
-          column.AppendNoValue();
+          builder_->AppendNoValue(ColumnType::Number);
+        } else if (SmallInteger(field, integer)) {
+          builder_->AppendInteger(integer);
         } else if (ParseDecimal(field, number)) {
-          column.AppendNumber(number);
+          builder_->AppendNumber(number);
         } else {
           return FailField("value " + Shown(field) + " of column " + Shown(column.name()) +
                            " is not a number");
@@ -254,9 +308,9 @@ class CsvLoader {
       case ColumnType::Logical: {
         bool logical = false;
         if (field.empty()) {
-          column.AppendNoValue();
+          builder_->AppendNoValue(ColumnType::Logical);
         } else if (ParseLogical(field, logical)) {
-          column.AppendLogical(logical);
+          builder_->AppendLogical(logical);
         } else {
           return FailField("value " + Shown(field) + " of column " + Shown(column.name()) +
                            " is not true or false");
@@ -271,7 +325,8 @@ class CsvLoader {
   const std::string& file_;
   std::string& error_;
   CsvCursor cursor_;
-  std::vector<Column> columns_;
+  std::vector<Column> header_;
+  TableBuilder* builder_ = nullptr;
 };
 
 }  // namespace

@@ -70,7 +70,7 @@ class QueryState {
     if (!HasRow()) return false;
     const int column = FindColumn(name);
     if (column < 0) return false;
-    value = result.table->column(result.columns[column].column).value(result.rows[current]);
+    value = result.table->value(result.rows[current], result.columns[column].column);
     return true;
   }
 };
@@ -132,7 +132,7 @@ void RunQuery(QueryState& state, const char* sql) {
       directory->Open(statement.table, statement.table_quoted, state.error);
   if (!table) return;
   if (!PlanQuery(statement, *table, scratch.plan, state.error)) return;
-  Execute(statement, scratch.plan, std::move(table), scratch.candidates, state.result);
+  Execute(statement, scratch.plan, std::move(table), scratch.execute, state.result);
   state.has_result = true;
   state.current = 0;
 }

@@ -43,11 +43,12 @@ class Evaluator {
   Evaluator(const Statement& statement, const Table& table)
       : statement_(statement), table_(table) {}
 
-  bool Accepts(RowId row) { return Evaluate(statement_.where, row) == Truth::True; }
+  // Whether the expression is true for the row (not false, not unknown).
+  bool Holds(int expr, RowId row) { return Evaluate(expr, row) == Truth::True; }
 
  private:
   Value ValueOf(const Operand& operand, RowId row) const {
-    if (operand.kind == Operand::Kind::Column) return table_.column(operand.column).value(row);
+    if (operand.kind == Operand::Kind::Column) return table_.value(row, operand.column);
     return operand.constant;
   }
   const Operand& OperandAt(const Expr& expr, std::uint32_t i) const {
@@ -113,9 +114,15 @@ class Evaluator {
       }
       case ExprKind::Not:
         return Not(Evaluate(Child(expr, 0), row));
-      case ExprKind::Compare:
-        return Holds(expr.op,
-                     Compare(ValueOf(OperandAt(expr, 0), row), ValueOf(OperandAt(expr, 1), row)));
+      case ExprKind::Compare: {
+        const Value a = ValueOf(OperandAt(expr, 0), row);
+        const Value b = ValueOf(OperandAt(expr, 1), row);
+        if (expr.op == CompareOp::Equal && a.type == ColumnType::Text &&
+            b.type == ColumnType::Text) {
+          return a.text == b.text ? Truth::True : Truth::False;  // the common test, directly
+        }
+        return Holds(expr.op, Compare(a, b));
+      }
       case ExprKind::Between: {
         const Value subject = ValueOf(OperandAt(expr, 0), row);
         const Truth low =
@@ -170,50 +177,127 @@ class Evaluator {
   std::string scratch_;
 };
 
-IndexRange ProbeIndex(const Table& table, const Probe& probe) {
-  const Column& column = table.column(probe.column);
-  const HashIndex& index = table.Index(probe.column);
-  if (column.type() == ColumnType::Text) return index.FindText(probe.key.text);
-  double number = probe.key.number;
-  if (probe.key.type == ColumnType::Text) {
-    bool logical = false;
-    if (column.type() == ColumnType::Logical && ParseLogical(probe.key.text, logical)) {
-      number = logical ? 1 : 0;
-    } else if (!ParseDecimal(probe.key.text, number)) {
-      return IndexRange{};  // a text that is no number equals no number
-    }
+// The key that a literal gives for an index of `column`: its text for a
+// text column, else its number (a logical word as 0/1). False when the
+// literal can equal no value of the column (a text that is no number).
+bool KeyFor(const Column& column, const Value& literal, Value& key) {
+  key = literal;
+  if (column.type() == ColumnType::Text) return true;
+  key.type = ColumnType::Number;
+  if (literal.type != ColumnType::Text) return true;
+  bool logical = false;
+  if (column.type() == ColumnType::Logical && ParseLogical(literal.text, logical)) {
+    key.number = logical ? 1 : 0;
+    return true;
   }
-  return index.FindNumber(number);
+  return ParseDecimal(literal.text, key.number);
 }
 
-// The candidate rows of the cheapest access path, ascending. False when no
-// path applies and every row must be read.
-bool CandidateRows(const Table& table, const Plan& plan, std::vector<RowId>& rows, bool& exact) {
-  if (plan.paths.empty()) return false;
+IndexRange ProbeIndex(const Table& table, const Probe& probe) {
+  Value key;
+  if (!KeyFor(table.column(probe.column), probe.key, key)) return IndexRange{};
+  return table.Index(static_cast<std::size_t>(probe.column)).Find(&key);
+}
+
+// The rows of a composite path; false when the table has no room left for
+// an index of its columns.
+bool ProbeComposite(const Table& table, const Plan& plan, const AccessPath& path,
+                    IndexRange& range) {
+  constexpr std::size_t kMaxColumns = 32;
+  if (path.count > kMaxColumns) return false;
+  std::size_t columns[kMaxColumns] = {};
+  Value keys[kMaxColumns];
+  range = IndexRange{};
+  bool matchable = true;
+  for (std::size_t i = 0; i < path.count; ++i) {
+    const Probe& probe = plan.probes[path.first + i];
+    columns[i] = static_cast<std::size_t>(probe.column);
+    matchable = KeyFor(table.column(probe.column), probe.key, keys[i]) && matchable;
+  }
+  const HashIndex* index = table.Index(columns, path.count);
+  if (index == nullptr) return false;
+  if (matchable) range = index->Find(keys);
+  return true;
+}
+
+// The candidate rows of the access path with fewest rows, ascending, and
+// the rows of every path in `path_rows`. nullptr when there is no path and
+// every row must be read.
+const AccessPath* CandidateRows(const Table& table, const Plan& plan, ExecuteScratch& scratch) {
   const AccessPath* best = nullptr;
   std::size_t best_size = 0;
+  IndexRange best_range;
+  scratch.path_rows.clear();
   for (const AccessPath& path : plan.paths) {
     std::size_t size = 0;
-    for (std::size_t i = path.first; i < path.first + path.count; ++i) {
-      size += ProbeIndex(table, plan.probes[i]).size;
+    IndexRange range;
+    if (path.composite) {
+      if (!ProbeComposite(table, plan, path, range)) {
+        scratch.path_rows.push_back(static_cast<std::size_t>(-1));
+        continue;
+      }
+      size = range.size;
+    } else {
+      for (std::size_t i = path.first; i < path.first + path.count; ++i) {
+        range = ProbeIndex(table, plan.probes[i]);
+        size += range.size;
+      }
     }
+    scratch.path_rows.push_back(size);
     if (best == nullptr || size < best_size || (size == best_size && path.exact && !best->exact)) {
       best = &path;
       best_size = size;
+      best_range = range;
     }
-    if (size == 0) break;
   }
-  exact = best->exact;
+  if (best == nullptr) return nullptr;
+  std::vector<RowId>& rows = scratch.candidates;
+  if (best->composite || best->count == 1) {
+    rows.assign(best_range.begin(), best_range.end());
+    return best;
+  }
   rows.clear();
   for (std::size_t i = best->first; i < best->first + best->count; ++i) {
     const IndexRange range = ProbeIndex(table, plan.probes[i]);
-    rows.insert(rows.end(), range.begin, range.end());
+    rows.insert(rows.end(), range.begin(), range.end());
   }
-  if (best->count > 1) {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return best;
+}
+
+// Whether the rows of an exact path satisfy `term` by themselves.
+bool Covers(const Plan& plan, const AccessPath& path, int term) {
+  if (!path.composite) return path.term == term;
+  for (std::size_t i = path.first; i < path.first + path.count; ++i) {
+    if (plan.probes[i].term == term) return true;
   }
-  return true;
+  return false;
+}
+
+// The parts of the condition that candidate rows must still pass, most
+// selective first: the best path's own part is left out when the path is
+// exact, and parts without a path come last.
+void OrderChecks(const Statement& statement, const Plan& plan, const AccessPath* best,
+                 ExecuteScratch& scratch) {
+  scratch.checks.clear();
+  const Expr& root = statement.exprs[statement.where];
+  const bool and_root = root.kind == ExprKind::And;
+  const std::uint32_t parts = and_root ? root.count : 1;
+  for (std::uint32_t i = 0; i < parts; ++i) {
+    const int term =
+        and_root ? static_cast<int>(statement.children[root.first + i]) : statement.where;
+    if (best != nullptr && best->exact && Covers(plan, *best, term)) continue;
+    std::size_t rows = static_cast<std::size_t>(-1);
+    for (std::size_t p = 0; p < plan.paths.size(); ++p) {
+      if (plan.paths[p].term == term) rows = scratch.path_rows[p];
+    }
+    scratch.checks.emplace_back(rows, term);
+  }
+  std::stable_sort(scratch.checks.begin(), scratch.checks.end(),
+                   [](const std::pair<std::size_t, int>& a, const std::pair<std::size_t, int>& b) {
+                     return a.first < b.first;
+                   });
 }
 
 void KeepDistinct(const Table& table, const std::vector<ResultColumn>& columns,
@@ -221,7 +305,7 @@ void KeepDistinct(const Table& table, const std::vector<ResultColumn>& columns,
   auto hash = [&](RowId row) {
     std::size_t h = 0;
     for (const ResultColumn& result : columns) {
-      const Value value = table.column(result.column).value(row);
+      const Value value = table.value(row, result.column);
       std::size_t part = 0;
       if (value.null) {
         part = 0x9e3779b9;
@@ -236,9 +320,8 @@ void KeepDistinct(const Table& table, const std::vector<ResultColumn>& columns,
   };
   auto equal = [&](RowId a, RowId b) {
     for (const ResultColumn& result : columns) {
-      const Column& column = table.column(result.column);
-      const Value x = column.value(a);
-      const Value y = column.value(b);
+      const Value x = table.value(a, result.column);
+      const Value y = table.value(b, result.column);
       if (x.null != y.null) return false;
       if (x.null) continue;
       if (x.type == ColumnType::Text ? x.text != y.text : x.number != y.number) return false;
@@ -256,9 +339,8 @@ void KeepDistinct(const Table& table, const std::vector<ResultColumn>& columns,
 void Sort(const Table& table, const std::vector<SortKey>& keys, std::vector<RowId>& rows) {
   std::stable_sort(rows.begin(), rows.end(), [&](RowId a, RowId b) {
     for (const SortKey& key : keys) {
-      const Column& column = table.column(key.column);
-      const Value x = column.value(a);
-      const Value y = column.value(b);
+      const Value x = table.value(a, key.column);
+      const Value y = table.value(b, key.column);
       int order = 0;
       if (x.null || y.null) {
         order = x.null == y.null ? 0 : (x.null ? -1 : 1);
@@ -276,29 +358,31 @@ void Sort(const Table& table, const std::vector<SortKey>& keys, std::vector<RowI
 }  // namespace
 
 void Execute(const Statement& statement, const Plan& plan, std::shared_ptr<const Table> table,
-             std::vector<RowId>& candidates, Result& result) {
+             ExecuteScratch& scratch, Result& result) {
   const Table& rows_of = *table;
   result.rows.clear();
-  bool exact = false;
-  const bool indexed = CandidateRows(rows_of, plan, candidates, exact);
   if (statement.where < 0) {
     result.rows.resize(rows_of.row_count());
-    for (std::size_t row = 0; row < rows_of.row_count(); ++row) {
-      result.rows[row] = static_cast<RowId>(row);
+    for (std::size_t index = 0; index < rows_of.row_count(); ++index) {
+      result.rows[index] = rows_of.row(index);
     }
-  } else if (indexed && exact) {
-    result.rows.assign(candidates.begin(), candidates.end());
   } else {
+    const AccessPath* best = CandidateRows(rows_of, plan, scratch);
+    OrderChecks(statement, plan, best, scratch);
     Evaluator evaluator(statement, rows_of);
-    if (indexed) {
-      for (RowId row : candidates) {
-        if (evaluator.Accepts(row)) result.rows.push_back(row);
+    auto passes = [&](RowId row) {
+      for (const auto& check : scratch.checks) {
+        if (!evaluator.Holds(check.second, row)) return false;
+      }
+      return true;
+    };
+    if (best != nullptr) {
+      for (RowId row : scratch.candidates) {
+        if (passes(row)) result.rows.push_back(row);
       }
     } else {
-      for (std::size_t row = 0; row < rows_of.row_count(); ++row) {
-        if (evaluator.Accepts(static_cast<RowId>(row))) {
-          result.rows.push_back(static_cast<RowId>(row));
-        }
+      for (std::size_t index = 0; index < rows_of.row_count(); ++index) {
+        if (passes(rows_of.row(index))) result.rows.push_back(rows_of.row(index));
       }
     }
   }

@@ -2,11 +2,13 @@
 // result as row numbers into the shared table; no value is copied.
 //
 //   Result result;
-//   Execute(statement, plan, table, candidates, result);
+//   Execute(statement, plan, table, scratch, result);
 //   for (RowId row : result.rows) { /* table->column(c).value(row) */ }
 //
 // Rows come in file order, then DISTINCT keeps the first of equal rows, then
-// ORDER BY sorts them stably (a missing value before every value).
+// ORDER BY sorts them stably (a missing value before every value). The rows
+// are those of the access path with fewest rows, filtered by the rest of the
+// condition, the most selective parts first; with no path, every row.
 #ifndef VANTOREL_TABLES_EXECUTOR_H_
 #define VANTOREL_TABLES_EXECUTOR_H_
 
@@ -25,9 +27,15 @@ struct Result {
   std::vector<RowId> rows;
 };
 
-// `candidates` is working room, kept between runs to spare allocations.
+// Working room of the executor, kept between runs to spare allocations.
+struct ExecuteScratch {
+  std::vector<RowId> candidates;
+  std::vector<std::size_t> path_rows;               // rows of each access path
+  std::vector<std::pair<std::size_t, int>> checks;  // conditions left, by their rows
+};
+
 void Execute(const Statement& statement, const Plan& plan, std::shared_ptr<const Table> table,
-             std::vector<RowId>& candidates, Result& result);
+             ExecuteScratch& scratch, Result& result);
 
 // Everything a query needs besides its result, kept between queries of one
 // database handle so that a lookup allocates little.
@@ -35,7 +43,7 @@ struct QueryScratch {
   ParseScratch parse;
   Statement statement;
   Plan plan;
-  std::vector<RowId> candidates;
+  ExecuteScratch execute;
 };
 
 // LIKE: '%' matches any run of bytes, '_' one byte, every other byte itself.

@@ -2,6 +2,7 @@
 // of table files and of SQL texts, and the hooks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -296,6 +297,38 @@ TEST(TableFile, ChangedFileIsReadAgainWhileOldResultsStayValid) {
   EXPECT_EQ(engine.Run("SELECT K FROM T").rows, Rows{"fixed"});
 }
 
+TEST(TableFile, RewriteOfTheSameSizeWithinOneTickIsSeen) {
+  // Same size, written within one tick of the file clock: size and time stay
+  // as they were (the time is put back to show it), so the content decides.
+  namespace fs = std::filesystem;
+  TestDatabase db({{"T", "K\naaa\n"}});
+  const fs::path file = fs::path(db.path()) / "T.csv";
+  const auto tick = fs::last_write_time(file);
+  Engine engine(db.path());
+  EXPECT_EQ(engine.Run("SELECT K FROM T").rows, Rows{"aaa"});
+  for (const char* value : {"bbb", "ccc", "ddd"}) {
+    db.writeTable("T", std::string("K\n") + value + "\n");
+    fs::last_write_time(file, tick);
+    EXPECT_EQ(engine.Run("SELECT K FROM T").rows, Rows{value});
+  }
+}
+
+TEST(TableFile, ChangeToASettledFileShowsWithinFiftyMilliseconds) {
+  // A file unchanged for long is checked again only now and then; a change
+  // to it shows once that time has passed.
+  namespace fs = std::filesystem;
+  TestDatabase db({{"T", "K\nold\n"}});
+  const fs::path file = fs::path(db.path()) / "T.csv";
+  const auto long_ago = fs::last_write_time(file) - std::chrono::hours(1);
+  fs::last_write_time(file, long_ago);
+  Engine engine(db.path());
+  EXPECT_EQ(engine.Run("SELECT K FROM T").rows, Rows{"old"});
+  db.writeTable("T", "K\nnew and longer\n");
+  fs::last_write_time(file, long_ago);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(engine.Run("SELECT K FROM T").rows, Rows{"new and longer"});
+}
+
 TEST(TableFile, NewAndRemovedFilesAreSeen) {
   TestDatabase db({{"T", "K\nt\n"}});
   Engine engine(db.path());
@@ -498,6 +531,44 @@ TEST(Hooks, FailedAllocationsSendNothingAndCountNothing) {
       {KelEvent::TableCreated, ""},    {KelEvent::TableDestroyed, ""},
       {KelEvent::TableDestroyed, ""},  {KelEvent::DatabaseDestroyed, ""}};
   EXPECT_EQ(events.events(), expected);
+}
+
+TEST(Indexes, EveryCombinationOfEqualitiesFindsItsRows) {
+  // More column combinations than the table keeps composite indexes for:
+  // the later ones are answered through single-column indexes.
+  std::string csv = "A,B,C,D,E,F:number,G:logical\n";
+  for (int row = 0; row < 60; ++row) {
+    csv += std::to_string(row % 2) + "," + std::to_string(row % 3) + "," + std::to_string(row % 4) +
+           "," + std::to_string(row % 5) + "," + std::to_string(row % 6) + "," +
+           std::to_string(row % 7) + "," + (row % 2 == 0 ? "true" : "false") + "\n";
+  }
+  TestDatabase db({{"T", csv}});
+  Engine engine(db.path());
+  const char* const names[] = {"A", "B", "C", "D", "E", "F", "G"};
+  const int moduli[] = {2, 3, 4, 5, 6, 7, 2};
+  // 21 pairs and 35 triples of columns.
+  for (int first = 0; first < 7; ++first) {
+    for (int second = first + 1; second < 7; ++second) {
+      for (int third = second; third < 7; ++third) {
+        std::vector<int> columns = {first, second};
+        if (third != second) columns.push_back(third);
+        // Key 1 in every column: rows that are 1 modulo each column's modulus.
+        std::string sql = "SELECT A FROM T WHERE ";
+        int expected = 0;
+        for (int row = 0; row < 60; ++row) {
+          bool all = true;
+          for (int column : columns) all = all && row % moduli[column] == 1;
+          expected += all ? 1 : 0;
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+          sql += std::string(i ? " AND " : "") + names[columns[i]] +
+                 (columns[i] == 6 ? " = 'false'" : (columns[i] == 5 ? " = 1" : " = '1'"));
+        }
+        const Outcome outcome = engine.Run(sql);
+        EXPECT_EQ(outcome.count, expected == 0 ? -1 : expected) << sql;
+      }
+    }
+  }
 }
 
 TEST(Sharing, ThreadsQueryOneTableAtOnce) {

@@ -7,10 +7,6 @@ namespace kelbd48f {
 
 namespace {
 
-constexpr std::string_view kKeywords[] = {"SELECT",  "DISTINCT", "FROM", "WHERE", "ORDER", "BY",
-                                          "ASC",     "DESC",     "AS",   "AND",   "OR",    "NOT",
-                                          "BETWEEN", "IN",       "IS",   "NULL",  "LIKE"};
-
 // Parentheses and NOTs deeper than this are refused rather than risking the
 // stack on a hostile text.
 constexpr int kMaxDepth = 200;
@@ -21,7 +17,7 @@ class StatementParser {
       : tokens_(scratch.tokens), parts_(scratch.parts), statement_(statement), error_(error) {}
 
   bool ParseSelect() {
-    if (!IsKeyword(Peek(), "SELECT")) {
+    if (!IsKeyword(Peek(), Keyword::Select)) {
       if (Peek().kind == TokenKind::End) return Fail("empty SQL text");
       if (Peek().kind == TokenKind::Word) {
         return Fail("only SELECT statements are accepted, not " + std::string(Peek().text));
@@ -29,7 +25,7 @@ class StatementParser {
       return Expected("SELECT");
     }
     Next();
-    if (IsKeyword(Peek(), "DISTINCT")) {
+    if (IsKeyword(Peek(), Keyword::Distinct)) {
       Next();
       statement_.distinct = true;
     }
@@ -41,7 +37,7 @@ class StatementParser {
         if (!ParseItem()) return false;
       } while (Accept(TokenKind::Comma));
     }
-    if (!ExpectKeyword("FROM")) return false;
+    if (!ExpectKeyword(Keyword::From, "FROM")) return false;
     if (Peek().kind == TokenKind::Text) {
       statement_.table = Unquoted(Next());
       statement_.table_quoted = true;
@@ -50,15 +46,15 @@ class StatementParser {
     } else {
       return Expected("a table name");
     }
-    if (IsKeyword(Peek(), "WHERE")) {
+    if (IsKeyword(Peek(), Keyword::Where)) {
       Next();
       int where = -1;
       if (!ParseOr(where, 0)) return false;
       statement_.where = where;
     }
-    if (IsKeyword(Peek(), "ORDER")) {
+    if (IsKeyword(Peek(), Keyword::Order)) {
       Next();
-      if (!ExpectKeyword("BY")) return false;
+      if (!ExpectKeyword(Keyword::By, "BY")) return false;
       do {
         if (!ParseOrderKey()) return false;
       } while (Accept(TokenKind::Comma));
@@ -77,15 +73,11 @@ class StatementParser {
     return true;
   }
 
-  static bool IsKeyword(const Token& token, std::string_view keyword) {
-    return token.kind == TokenKind::Word && SameName(token.text, keyword);
+  static bool IsKeyword(const Token& token, Keyword keyword) {
+    return token.kind == TokenKind::Word && token.keyword == keyword;
   }
   static bool IsName(const Token& token) {
-    if (token.kind != TokenKind::Word) return false;
-    for (std::string_view keyword : kKeywords) {
-      if (SameName(token.text, keyword)) return false;
-    }
-    return true;
+    return token.kind == TokenKind::Word && token.keyword == Keyword::None;
   }
 
   static std::string Unquoted(const Token& token) {
@@ -116,8 +108,8 @@ class StatementParser {
     return Fail("syntax error at offset " + std::to_string(token.offset) + ": expected " + what +
                 ", found " + found);
   }
-  bool ExpectKeyword(std::string_view keyword) {
-    if (!IsKeyword(Peek(), keyword)) return Expected(std::string(keyword));
+  bool ExpectKeyword(Keyword keyword, const char* spelling) {
+    if (!IsKeyword(Peek(), keyword)) return Expected(spelling);
     Next();
     return true;
   }
@@ -127,7 +119,7 @@ class StatementParser {
     SelectItem item;
     item.offset = Peek().offset;
     item.column = std::string(Next().text);
-    if (IsKeyword(Peek(), "AS")) {
+    if (IsKeyword(Peek(), Keyword::As)) {
       Next();
       if (!IsName(Peek())) return Expected("an alias");
       item.alias = std::string(Next().text);
@@ -155,10 +147,10 @@ class StatementParser {
     } else {
       return Expected("a column or a position");
     }
-    if (IsKeyword(Peek(), "DESC")) {
+    if (IsKeyword(Peek(), Keyword::Desc)) {
       Next();
       key.descending = true;
-    } else if (IsKeyword(Peek(), "ASC")) {
+    } else if (IsKeyword(Peek(), Keyword::Asc)) {
       Next();
     }
     statement_.order.push_back(std::move(key));
@@ -195,7 +187,7 @@ class StatementParser {
       int part = -1;
       if (!ParseAnd(part, depth)) return false;
       parts_.push_back(part);
-    } while (IsKeyword(Peek(), "OR") && (Next(), true));
+    } while (IsKeyword(Peek(), Keyword::Or) && (Next(), true));
     result = AddList(ExprKind::Or, base);
     return true;
   }
@@ -206,14 +198,14 @@ class StatementParser {
       int part = -1;
       if (!ParseNot(part, depth)) return false;
       parts_.push_back(part);
-    } while (IsKeyword(Peek(), "AND") && (Next(), true));
+    } while (IsKeyword(Peek(), Keyword::And) && (Next(), true));
     result = AddList(ExprKind::And, base);
     return true;
   }
 
   bool ParseNot(int& result, int depth) {
     if (depth > kMaxDepth) return Fail("condition nested too deeply");
-    if (!IsKeyword(Peek(), "NOT")) return ParseAtom(result, depth);
+    if (!IsKeyword(Peek(), Keyword::Not)) return ParseAtom(result, depth);
     Next();
     int inner = -1;
     if (!ParseNot(inner, depth + 1)) return false;
@@ -275,37 +267,38 @@ class StatementParser {
     if (!ParseOperand(subject)) return false;
     statement_.operands.push_back(std::move(subject));
 
-    if (IsKeyword(Peek(), "IS")) {
+    if (IsKeyword(Peek(), Keyword::Is)) {
       Next();
       expr.kind = ExprKind::IsNull;
-      if (IsKeyword(Peek(), "NOT")) {
+      if (IsKeyword(Peek(), Keyword::Not)) {
         Next();
         expr.negated = true;
       }
-      if (!ExpectKeyword("NULL")) return false;
+      if (!ExpectKeyword(Keyword::Null, "NULL")) return false;
       expr.count = 1;
       result = AddExpr(expr);
       return true;
     }
-    if (IsKeyword(Peek(), "NOT")) {
+    if (IsKeyword(Peek(), Keyword::Not)) {
       Next();
       expr.negated = true;
-      if (!IsKeyword(Peek(), "BETWEEN") && !IsKeyword(Peek(), "IN") && !IsKeyword(Peek(), "LIKE")) {
+      if (!IsKeyword(Peek(), Keyword::Between) && !IsKeyword(Peek(), Keyword::In) &&
+          !IsKeyword(Peek(), Keyword::Like)) {
         return Expected("BETWEEN, IN or LIKE");
       }
     }
-    if (IsKeyword(Peek(), "BETWEEN")) {
+    if (IsKeyword(Peek(), Keyword::Between)) {
       Next();
       expr.kind = ExprKind::Between;
       Operand low;
       Operand high;
       if (!ParseOperand(low)) return false;
-      if (!ExpectKeyword("AND")) return false;
+      if (!ExpectKeyword(Keyword::And, "AND")) return false;
       if (!ParseOperand(high)) return false;
       statement_.operands.push_back(std::move(low));
       statement_.operands.push_back(std::move(high));
       expr.count = 3;
-    } else if (IsKeyword(Peek(), "IN")) {
+    } else if (IsKeyword(Peek(), Keyword::In)) {
       Next();
       expr.kind = ExprKind::In;
       if (!Accept(TokenKind::LeftParen)) return Expected("'('");
@@ -316,7 +309,7 @@ class StatementParser {
       } while (Accept(TokenKind::Comma));
       if (!Accept(TokenKind::RightParen)) return Expected("',' or ')'");
       expr.count = OperandSlot() - expr.first;
-    } else if (IsKeyword(Peek(), "LIKE")) {
+    } else if (IsKeyword(Peek(), Keyword::Like)) {
       Next();
       expr.kind = ExprKind::Like;
       if (Peek().kind != TokenKind::Text) return Expected("a quoted pattern");

@@ -1,5 +1,7 @@
 #include "Planner.h"
 
+#include <algorithm>
+
 namespace kelbd48f {
 
 namespace {
@@ -101,7 +103,7 @@ class QueryPlanner {
         literal->kind != Operand::Kind::Text) {
       return false;
     }
-    probe = Probe{column->column, literal->constant};
+    probe = Probe{column->column, literal->constant, -1};
     return true;
   }
 
@@ -121,6 +123,7 @@ class QueryPlanner {
         Probe probe;
         bounded = expr.op == CompareOp::Equal &&
                   EqualityProbe(OperandAt(expr, 0), OperandAt(expr, 1), probe);
+        probe.term = index;
         if (bounded) plan_.probes.push_back(probe);
         break;
       }
@@ -129,6 +132,7 @@ class QueryPlanner {
         for (std::uint32_t i = 1; bounded && i < expr.count; ++i) {
           Probe probe;
           bounded = EqualityProbe(OperandAt(expr, 0), OperandAt(expr, i), probe);
+          probe.term = index;
           if (bounded) plan_.probes.push_back(probe);
         }
         break;
@@ -152,22 +156,57 @@ class QueryPlanner {
     return bounded;
   }
 
-  void AddPath(int index, bool whole_condition) {
+  void AddPath(int term) {
     const std::size_t first = plan_.probes.size();
-    bool exact = whole_condition;
-    if (Probes(index, exact)) {
-      plan_.paths.push_back(AccessPath{first, plan_.probes.size() - first, exact});
+    bool exact = true;
+    if (Probes(term, exact)) {
+      plan_.paths.push_back(AccessPath{first, plan_.probes.size() - first, term, exact, false});
     }
+  }
+
+  // The ANDed equalities on two or more columns, as one path through an
+  // index of those columns (the first equality of each column).
+  void AddCompositePath(const Expr& root) {
+    const std::size_t first = plan_.probes.size();
+    for (std::uint32_t i = 0; i < root.count; ++i) {
+      const int term = static_cast<int>(statement_.children[root.first + i]);
+      const Expr& expr = statement_.exprs[term];
+      Probe probe;
+      if (expr.kind != ExprKind::Compare || expr.op != CompareOp::Equal ||
+          !EqualityProbe(OperandAt(expr, 0), OperandAt(expr, 1), probe)) {
+        continue;
+      }
+      probe.term = term;
+      bool seen = false;
+      for (std::size_t p = first; p < plan_.probes.size(); ++p) {
+        seen = seen || plan_.probes[p].column == probe.column;
+      }
+      if (!seen) plan_.probes.push_back(probe);
+    }
+    if (plan_.probes.size() - first < 2) {
+      plan_.probes.resize(first);
+      return;
+    }
+    std::sort(plan_.probes.begin() + static_cast<std::ptrdiff_t>(first), plan_.probes.end(),
+              [](const Probe& a, const Probe& b) { return a.column < b.column; });
+    plan_.paths.push_back(AccessPath{first, plan_.probes.size() - first, -1, true, true});
   }
 
   void CollectPaths() {
     const Expr& root = statement_.exprs[statement_.where];
     if (root.kind == ExprKind::And) {
+      AddCompositePath(root);
+      // A part that the composite path answers has no better path alone.
+      const std::size_t composite_end = plan_.probes.size();
       for (std::uint32_t i = 0; i < root.count; ++i) {
-        AddPath(static_cast<int>(statement_.children[root.first + i]), false);
+        const int term = static_cast<int>(statement_.children[root.first + i]);
+        bool covered = false;
+        for (std::size_t p = 0; p < composite_end; ++p)
+          covered = covered || plan_.probes[p].term == term;
+        if (!covered) AddPath(term);
       }
     } else {
-      AddPath(statement_.where, true);
+      AddPath(statement_.where);
     }
   }
 

@@ -6,8 +6,10 @@
 //
 // Names are resolved without regard to case; literals become values. The
 // conditions that an index can answer are collected as access paths: an
-// equality of a column with a literal, an IN list of literals, or an OR of
-// such. The executor probes each path and takes the one with fewest rows.
+// equality of a column with a literal, an IN list of literals, an OR of
+// such, and the ANDed equalities on several columns together (one probe of
+// an index of those columns). The executor probes each path and takes the
+// one with fewest rows.
 #ifndef VANTOREL_TABLES_PLANNER_H_
 #define VANTOREL_TABLES_PLANNER_H_
 
@@ -29,18 +31,25 @@ struct SortKey {
   bool descending;
 };
 
-// One index probe: rows whose `column` equals `key`.
+// One index probe: rows whose `column` equals `key`, as part `term` of
+// the condition asks.
 struct Probe {
   int column;
   Value key;
+  int term;
 };
 
-// The rows of the union of `count` probes from `first` in Plan::probes
-// hold every row that satisfies the condition; with `exact`, only those.
+// The rows of `count` probes from `first` in Plan::probes: their union,
+// which holds every row that satisfies `term` (the whole condition or one of
+// its top-level ANDed parts), exactly those with `exact`; or, `composite`,
+// the rows that match all the probes at once through one index of their
+// columns, exactly those that satisfy the probes' terms.
 struct AccessPath {
   std::size_t first;
   std::size_t count;
+  int term;
   bool exact;
+  bool composite;
 };
 
 struct Plan {

@@ -1,94 +1,79 @@
 #include "Table.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 
 namespace kelbd48f {
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-Value Column::value(RowId row) const {
-  Value result;
-  result.type = type_;
-  switch (type_) {
-    case ColumnType::Text:
-      result.text = text(row);
-      break;
-    case ColumnType::Number:
-      result.number = numbers_[row];
-      result.null = std::isnan(result.number);
-      break;
-    case ColumnType::Logical:
-      result.null = logicals_[row] == kNoLogical;
-      result.number = logicals_[row] == 1 ? 1 : 0;
-      break;
-  }
-  return result;
-}
-
-bool Column::AppendText(std::string_view text) {
-  if (bytes_.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) return false;
-  bytes_.append(text.data(), text.size());
-  offsets_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-  return true;
-}
-
-void Column::AppendNoValue() {
-  if (type_ == ColumnType::Number) {
-    numbers_.push_back(std::numeric_limits<double>::quiet_NaN());
-  } else {
-    logicals_.push_back(kNoLogical);
-  }
-}
-
-void Column::Reserve(std::size_t rows) {
-  switch (type_) {
-    case ColumnType::Text:
-      offsets_.reserve(rows + 1);
-      break;
-    case ColumnType::Number:
-      numbers_.reserve(rows);
-      break;
-    case ColumnType::Logical:
-      logicals_.reserve(rows);
-      break;
-  }
-}
+using namespace encoding;
 
 namespace {
 
-// Gives back spare capacity when it is worth a copy (more than an eighth).
-template <class Container>
-void TrimCapacity(Container& container) {
-  if (container.capacity() - container.size() > container.size() / 8) container.shrink_to_fit();
+template <class T>
+T Load(const char* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
 }
 
-}  // namespace
-
-void Column::FinishLoading() {
-  TrimCapacity(offsets_);
-  TrimCapacity(bytes_);
-  TrimCapacity(numbers_);
-  TrimCapacity(logicals_);
+// The field after the one at `at`.
+const char* Skip(const char* at, ColumnType type) {
+  switch (type) {
+    case ColumnType::Text: {
+      const unsigned char length = static_cast<unsigned char>(*at);
+      if (length != kLongText) return at + 1 + length;
+      return at + 5 + Load<std::uint32_t>(at + 1);
+    }
+    case ColumnType::Number:
+      return at + 1 + kNumberSize[static_cast<unsigned char>(*at)];
+    case ColumnType::Logical:
+      break;
+  }
+  return at + 1;
 }
 
-std::size_t Column::MemoryUsed() const {
-  return offsets_.capacity() * sizeof(std::uint32_t) + bytes_.capacity() +
-         numbers_.capacity() * sizeof(double) + logicals_.capacity();
+Value Decode(const char* at, ColumnType type) {
+  Value value;
+  value.type = type;
+  switch (type) {
+    case ColumnType::Text: {
+      const unsigned char length = static_cast<unsigned char>(*at);
+      if (length != kLongText) {
+        value.text = std::string_view(at + 1, length);
+      } else {
+        value.text = std::string_view(at + 5, Load<std::uint32_t>(at + 1));
+      }
+      break;
+    }
+    case ColumnType::Number:
+      switch (static_cast<unsigned char>(*at)) {
+        case kInt8:
+          value.number = Load<std::int8_t>(at + 1);
+          break;
+        case kInt16:
+          value.number = Load<std::int16_t>(at + 1);
+          break;
+        case kInt32:
+          value.number = Load<std::int32_t>(at + 1);
+          break;
+        case kDouble:
+          value.number = Load<double>(at + 1);
+          break;
+        default:
+          value.null = true;
+          break;
+      }
+      break;
+    case ColumnType::Logical:
+      value.null = *at == kNoLogical;
+      value.number = *at == kTrue ? 1 : 0;
+      break;
+  }
+  return value;
 }
-
-namespace {
 
 std::uint32_t HashText(std::string_view text) {
   const std::size_t hash = std::hash<std::string_view>()(text);
@@ -107,125 +92,25 @@ std::uint32_t HashNumber(double number) {
   return static_cast<std::uint32_t>(bits);
 }
 
-// A column's key for the index: its bytes or its number.
-struct TextKey {
-  const Column& column;
-  std::uint32_t Hash(RowId row) const { return HashText(column.text(row)); }
-  bool Equal(RowId a, RowId b) const { return column.text(a) == column.text(b); }
-};
-struct NumberKey {
-  const Column& column;
-  std::uint32_t Hash(RowId row) const { return HashNumber(column.value(row).number); }
-  bool Equal(RowId a, RowId b) const { return column.value(a).number == column.value(b).number; }
-};
+std::uint32_t HashValue(const Value& value) {
+  return value.type == ColumnType::Text ? HashText(value.text) : HashNumber(value.number);
+}
+
+bool SameValue(const Value& a, const Value& b) {
+  return a.type == ColumnType::Text ? a.text == b.text : a.number == b.number;
+}
+
+std::uint32_t CombineHash(std::uint32_t hash, std::uint32_t part) {
+  return (hash ^ part) * 0x9E3779B1u + (hash >> 15);
+}
 
 }  // namespace
 
-template <class Key>
-void HashIndex::Build(const Key& key) {
-  const std::size_t rows = column_.size();
-  std::vector<std::uint32_t> group_of(rows, std::numeric_limits<std::uint32_t>::max());
-  std::vector<RowId> representative;  // first row of each group
-  std::vector<std::uint32_t> counts;
-  slots_.assign(16, Slot{0, 0});
-  for (RowId row = 0; row < rows; ++row) {
-    if (column_.is_null(row)) continue;
-    if ((representative.size() + 1) * 2 > slots_.size()) Grow();
-    const std::uint32_t hash = key.Hash(row);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash & mask;
-    std::uint32_t group = 0;
-    for (;; at = (at + 1) & mask) {
-      const Slot& slot = slots_[at];
-      if (slot.group == 0) {
-        group = static_cast<std::uint32_t>(representative.size());
-        representative.push_back(row);
-        counts.push_back(0);
-        slots_[at] = Slot{hash, group + 1};
-        break;
-      }
-      if (slot.hash == hash && key.Equal(representative[slot.group - 1], row)) {
-        group = slot.group - 1;
-        break;
-      }
-    }
-    group_of[row] = group;
-    ++counts[group];
-  }
-  group_start_.resize(counts.size() + 1);
-  std::uint32_t start = 0;
-  for (std::size_t group = 0; group < counts.size(); ++group) {
-    group_start_[group] = start;
-    start += counts[group];
-  }
-  group_start_[counts.size()] = start;
-  rows_.resize(start);
-  // counts becomes the fill position of each group; rows go in ascending.
-  for (std::size_t group = 0; group < counts.size(); ++group) counts[group] = group_start_[group];
-  for (RowId row = 0; row < rows; ++row) {
-    if (group_of[row] != std::numeric_limits<std::uint32_t>::max()) {
-      rows_[counts[group_of[row]]++] = row;
-    }
-  }
+Value Table::value(RowId row, std::size_t column) const {
+  const char* at = arena_.data() + row;
+  for (std::size_t i = 0; i < column; ++i) at = Skip(at, columns_[i].type());
+  return Decode(at, columns_[column].type());
 }
-
-void HashIndex::Grow() {
-  std::vector<Slot> old;
-  old.swap(slots_);
-  slots_.assign(old.size() * 2, Slot{0, 0});
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.group == 0) continue;
-    std::size_t at = slot.hash & mask;
-    while (slots_[at].group != 0) at = (at + 1) & mask;
-    slots_[at] = slot;
-  }
-}
-
-HashIndex::HashIndex(const Column& column) : column_(column) {
-  if (column.type() == ColumnType::Text) {
-    Build(TextKey{column});
-  } else {
-    Build(NumberKey{column});
-  }
-}
-
-template <class Equal>
-IndexRange HashIndex::Find(std::uint32_t hash, Equal equal) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.group == 0) return IndexRange{};
-    if (slot.hash == hash) {
-      const std::uint32_t start = group_start_[slot.group - 1];
-      if (equal(rows_[start])) {
-        return IndexRange{rows_.data() + start, group_start_[slot.group] - start};
-      }
-    }
-  }
-}
-
-IndexRange HashIndex::FindText(std::string_view key) const {
-  if (column_.type() != ColumnType::Text) return IndexRange{};
-  return Find(HashText(key), [&](RowId row) { return column_.text(row) == key; });
-}
-
-IndexRange HashIndex::FindNumber(double key) const {
-  if (column_.type() == ColumnType::Text) return IndexRange{};
-  if (key == 0) key = 0;  // -0 and 0 are one key
-  return Find(HashNumber(key), [&](RowId row) { return column_.value(row).number == key; });
-}
-
-std::size_t HashIndex::MemoryUsed() const {
-  return slots_.capacity() * sizeof(Slot) + group_start_.capacity() * sizeof(std::uint32_t) +
-         rows_.capacity() * sizeof(RowId);
-}
-
-Table::Table(std::string file, std::vector<Column> columns, std::size_t rows)
-    : file_(std::move(file)),
-      columns_(std::move(columns)),
-      rows_(rows),
-      indexes_(new IndexSlot[columns_.size()]) {}
 
 int Table::FindColumn(std::string_view name) const {
   for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -236,14 +121,194 @@ int Table::FindColumn(std::string_view name) const {
 
 const HashIndex& Table::Index(std::size_t column) const {
   IndexSlot& slot = indexes_[column];
-  std::call_once(slot.once, [&] { slot.index.reset(new HashIndex(columns_[column])); });
+  std::call_once(slot.once, [&] { slot.index.reset(new HashIndex(*this, &column, 1)); });
   return *slot.index;
 }
 
+const HashIndex* Table::Index(const std::size_t* columns, std::size_t count) const {
+  std::lock_guard<std::mutex> lock(composite_mutex_);
+  for (const std::unique_ptr<HashIndex>& index : composites_) {
+    if (index->Covers(columns, count)) return index.get();
+  }
+  if (composites_.size() == kMaxCompositeIndexes) return nullptr;
+  composites_.emplace_back(new HashIndex(*this, columns, count));
+  return composites_.back().get();
+}
+
 std::size_t Table::MemoryUsed() const {
-  std::size_t used = 0;
-  for (const Column& column : columns_) used += column.MemoryUsed();
-  return used;
+  return arena_.capacity() + rows_.capacity() * sizeof(RowId) +
+         columns_.capacity() * sizeof(Column);
+}
+
+void ByteArena::Reserve(std::size_t bytes) {
+  if (bytes > capacity_) Reallocate(bytes);
+}
+
+void ByteArena::Trim() {
+  if (capacity_ - size_ > size_ / 8) Reallocate(size_);
+}
+
+void ByteArena::Grow(std::size_t bytes) {
+  std::size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
+  while (capacity - size_ < bytes) capacity *= 2;
+  Reallocate(capacity);
+}
+
+void ByteArena::Reallocate(std::size_t capacity) {
+  std::unique_ptr<char[]> data(new char[capacity == 0 ? 1 : capacity]);
+  if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
+
+TableBuilder::TableBuilder(std::vector<Column> columns, std::size_t expected_rows,
+                           std::size_t expected_bytes)
+    : columns_(std::move(columns)) {
+  rows_.reserve(expected_rows);
+  arena_.Reserve(expected_bytes);
+}
+
+void TableBuilder::AppendNumber(double number) {
+  if (number == std::trunc(number) && std::fabs(number) <= 2147483647.0) {
+    AppendInteger(static_cast<std::int32_t>(number));
+  } else {
+    Put(kDouble, number);
+  }
+}
+
+std::unique_ptr<Table> TableBuilder::Finish(std::string file) {
+  std::unique_ptr<Table> table(new Table());
+  table->file_ = std::move(file);
+  table->columns_ = std::move(columns_);
+  arena_.Trim();
+  table->arena_ = std::move(arena_);
+  if (rows_.capacity() - rows_.size() > rows_.size() / 8) rows_.shrink_to_fit();
+  table->rows_ = std::move(rows_);
+  table->indexes_.reset(new Table::IndexSlot[table->columns_.size()]);
+  return table;
+}
+
+HashIndex::HashIndex(const Table& table, const std::size_t* columns, std::size_t count)
+    : table_(table), columns_(columns, columns + count) {
+  // First every row gets the number of its value's group (the slots hold
+  // group numbers meanwhile), then the groups of several rows get their
+  // place in rows_ and each slot its final form.
+  constexpr std::uint32_t kUngrouped = std::numeric_limits<std::uint32_t>::max();
+  const std::size_t rows = table.row_count();
+  std::vector<std::uint32_t> group_of(rows, kUngrouped);
+  std::vector<RowId> representative;
+  std::vector<std::uint32_t> counts;
+  slots_.assign(16, Slot{0, 0, 0});
+  for (std::size_t index = 0; index < rows; ++index) {
+    const RowId row = table.row(index);
+    bool null = false;
+    const std::uint32_t hash = HashRow(row, null);
+    if (null) continue;
+    if ((representative.size() + 1) * 2 > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::uint32_t group = 0;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.count == 0) {
+        group = static_cast<std::uint32_t>(representative.size());
+        representative.push_back(row);
+        counts.push_back(0);
+        slot = Slot{hash, 1, group};
+        break;
+      }
+      if (slot.hash == hash && RowsEqual(representative[slot.first], row)) {
+        group = slot.first;
+        break;
+      }
+    }
+    group_of[index] = group;
+    ++counts[group];
+  }
+  std::vector<std::uint32_t> start(counts.size(), 0);
+  std::uint32_t shared = 0;
+  for (std::size_t group = 0; group < counts.size(); ++group) {
+    if (counts[group] > 1) {
+      start[group] = shared;
+      shared += counts[group];
+    }
+  }
+  rows_.resize(shared);
+  std::vector<std::uint32_t> fill = start;
+  for (std::size_t index = 0; index < rows; ++index) {
+    const std::uint32_t group = group_of[index];
+    if (group != kUngrouped && counts[group] > 1) rows_[fill[group]++] = table.row(index);
+  }
+  for (Slot& slot : slots_) {
+    if (slot.count == 0) continue;
+    const std::uint32_t group = slot.first;
+    slot.count = counts[group];
+    slot.first = counts[group] == 1 ? representative[group] : start[group];
+  }
+}
+
+std::uint32_t HashIndex::HashRow(RowId row, bool& null) const {
+  std::uint32_t hash = 0;
+  for (std::size_t column : columns_) {
+    const Value value = table_.value(row, column);
+    if (value.null) {
+      null = true;
+      return 0;
+    }
+    hash = CombineHash(hash, HashValue(value));
+  }
+  return hash;
+}
+
+bool HashIndex::RowEquals(RowId row, const Value* keys) const {
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (!SameValue(table_.value(row, columns_[i]), keys[i])) return false;
+  }
+  return true;
+}
+
+bool HashIndex::RowsEqual(RowId a, RowId b) const {
+  for (std::size_t column : columns_) {
+    if (!SameValue(table_.value(a, column), table_.value(b, column))) return false;
+  }
+  return true;
+}
+
+bool HashIndex::Covers(const std::size_t* columns, std::size_t count) const {
+  return count == columns_.size() && std::equal(columns, columns + count, columns_.begin());
+}
+
+void HashIndex::Grow() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.assign(old.size() * 2, Slot{0, 0, 0});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.count == 0) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots_[at].count != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
+IndexRange HashIndex::Find(const Value* keys) const {
+  std::uint32_t hash = 0;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    Value key = keys[i];
+    if (key.number == 0) key.number = 0;  // -0 and 0 are one key
+    hash = CombineHash(hash, HashValue(key));
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.count == 0) return IndexRange{};
+    if (slot.hash != hash) continue;
+    const RowId* first = slot.count == 1 ? &slot.first : rows_.data() + slot.first;
+    if (RowEquals(*first, keys)) return IndexRange{first, slot.count};
+  }
+}
+
+std::size_t HashIndex::MemoryUsed() const {
+  return slots_.capacity() * sizeof(Slot) + rows_.capacity() * sizeof(RowId);
 }
 
 }  // namespace kelbd48f

@@ -1,20 +1,24 @@
-// Table: the immutable in-memory copy of one table file, column by column,
-// with a hash index per column built on first use.
+// Table: the immutable in-memory copy of one table file, with a hash index
+// per column built on first use.
 //
-//   const Table& table = ...;               // made by ReadCsvTable
-//   int column = table.FindColumn("code_veh");
-//   IndexRange rows = table.Index(column).FindText("0A");  // rows in file order
+//   const Table& table = ...;  // made by ReadCsvTable through a TableBuilder
+//   int code = table.FindColumn("code_veh");
+//   for (RowId row : table.Index(code).FindText("0A")) {  // rows in file order
+//     Value name = table.value(row, table.FindColumn("NOMVEH"));
+//   }
 //
-// Text cells live in one byte arena per column, numbers as doubles (NaN for
-// no value), logicals as bytes. Only the indexes change after loading, each
-// built once under std::call_once, so one Table may be read by any number of
-// threads at once.
+// Rows are stored one after the other in one byte arena, each row's fields
+// in column order, so that a lookup reads its key and its values from the
+// same few cache lines however large the table. A RowId is the offset of its
+// row in the arena: ascending RowIds are file order. Only the indexes change
+// after loading, each built once under std::call_once, so one Table may be
+// read by any number of threads at once.
 #ifndef VANTOREL_TABLES_TABLE_H_
 #define VANTOREL_TABLES_TABLE_H_
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,132 +33,230 @@ using RowId = std::uint32_t;
 
 // The rows of one key, ascending.
 struct IndexRange {
-  const RowId* begin = nullptr;
+  const RowId* first = nullptr;
   std::size_t size = 0;
-  const RowId* end() const { return begin + size; }
+  const RowId* begin() const { return first; }
+  const RowId* end() const { return first + size; }
 };
 
 class Column {
  public:
   Column(std::string name, ColumnType type) : name_(std::move(name)), type_(type) {}
-
   const std::string& name() const { return name_; }
   ColumnType type() const { return type_; }
 
-  std::string_view text(RowId row) const {
-    return std::string_view(bytes_.data() + offsets_[row], offsets_[row + 1] - offsets_[row]);
-  }
-  double number(RowId row) const { return numbers_[row]; }
-  bool is_null(RowId row) const {
-    switch (type_) {
-      case ColumnType::Number:
-        return std::isnan(numbers_[row]);
-      case ColumnType::Logical:
-        return logicals_[row] == kNoLogical;
-      case ColumnType::Text:
-        break;
-    }
-    return false;
-  }
-  Value value(RowId row) const;
-  // Rows held.
-  std::size_t size() const {
-    switch (type_) {
-      case ColumnType::Number:
-        return numbers_.size();
-      case ColumnType::Logical:
-        return logicals_.size();
-      case ColumnType::Text:
-        break;
-    }
-    return offsets_.size() - 1;
-  }
-
-  // Loading. False when the column's text outgrows its 32-bit offsets.
-  bool AppendText(std::string_view text);
-  void AppendNumber(double number) { numbers_.push_back(number); }
-  void AppendNoValue();
-  void AppendLogical(bool logical) { logicals_.push_back(logical ? 1 : 0); }
-  void Reserve(std::size_t rows);
-  void FinishLoading();
-
-  // Bytes held by the cells (not the index).
-  std::size_t MemoryUsed() const;
-
  private:
-  static constexpr std::uint8_t kNoLogical = 2;
-
   std::string name_;
   ColumnType type_;
-  std::vector<std::uint32_t> offsets_{0};  // Text: rows + 1 offsets into bytes_
-  std::string bytes_;
-  std::vector<double> numbers_;
-  std::vector<std::uint8_t> logicals_;
 };
 
-// Every distinct value of a column, with its rows. Missing values are not
-// indexed (they equal nothing).
+class Table;
+
+// How fields are kept in a table's arena, column after column:
+//   text     a length byte (0 to 254) and the bytes, or 255, a 4-byte
+//            length and the bytes;
+//   number   a kind byte and its value: none, an 8, 16 or 32-bit integer,
+//            or a double (most numbers of table files are small integers);
+//   logical  one byte: false, true or none.
+namespace encoding {
+constexpr unsigned char kLongText = 255;
+enum NumberKind : unsigned char { kNone, kInt8, kInt16, kInt32, kDouble };
+constexpr std::size_t kNumberSize[] = {0, 1, 2, 4, 8};
+enum LogicalByte : unsigned char { kFalse, kTrue, kNoLogical };
+}  // namespace encoding
+
+// The bytes of a table's rows: one block, grown by doubling while loading,
+// written in place (no zero fill, one room check per field).
+class ByteArena {
+ public:
+  const char* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  // Room for `bytes` more bytes at the end; Advance makes them part of the arena.
+  char* Room(std::size_t bytes) {
+    if (capacity_ - size_ < bytes) Grow(bytes);
+    return data_.get() + size_;
+  }
+  void Advance(std::size_t bytes) { size_ += bytes; }
+  void Reserve(std::size_t bytes);
+  // Gives back spare room when it is worth a copy (more than an eighth).
+  void Trim();
+
+ private:
+  void Grow(std::size_t bytes);
+  void Reallocate(std::size_t capacity);
+
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Every distinct value of one column, or of several columns together, with
+// its rows. Rows with a missing value in a column are not indexed (they
+// equal nothing).
 class HashIndex {
  public:
-  explicit HashIndex(const Column& column);
+  HashIndex(const Table& table, const std::size_t* columns, std::size_t count);
 
-  IndexRange FindText(std::string_view key) const;
-  IndexRange FindNumber(double key) const;  // numbers, and logicals as 0/1
+  // The rows whose values equal `keys`, one per column: a text for a text
+  // column, a number (0 or 1 for a logical) otherwise.
+  IndexRange Find(const Value* keys) const;
 
+  bool Covers(const std::size_t* columns, std::size_t count) const;
   std::size_t MemoryUsed() const;
 
  private:
   struct Slot {
     std::uint32_t hash;
-    std::uint32_t group;  // group number + 1; 0 for an empty slot
+    std::uint32_t count;  // rows of the value; 0 for an empty slot
+    RowId first;          // the row itself when count is 1, else an offset into rows_
   };
-  template <class Key>
-  void Build(const Key& key);
+  std::uint32_t HashRow(RowId row, bool& null) const;
+  bool RowEquals(RowId row, const Value* keys) const;
+  bool RowsEqual(RowId a, RowId b) const;
   void Grow();
-  template <class Equal>
-  IndexRange Find(std::uint32_t hash, Equal equal) const;
 
-  const Column& column_;
-  std::vector<Slot> slots_;                 // open addressing, power-of-two size
-  std::vector<std::uint32_t> group_start_;  // groups + 1 offsets into rows_
-  std::vector<RowId> rows_;                 // row ids grouped by value, file order within
+  const Table& table_;
+  std::vector<std::size_t> columns_;
+  std::vector<Slot> slots_;  // open addressing, power-of-two size
+  std::vector<RowId> rows_;  // rows of the values held more than once, by value
 };
 
 class Table {
  public:
-  // `file` names the table file in error texts and tools.
-  Table(std::string file, std::vector<Column> columns, std::size_t rows);
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
 
+  // `file` names the table file in error texts and tools.
   const std::string& file() const { return file_; }
-  std::size_t row_count() const { return rows_; }
+  std::size_t row_count() const { return rows_.size(); }
+  // The index-th row in file order.
+  RowId row(std::size_t index) const { return rows_[index]; }
   std::size_t column_count() const { return columns_.size(); }
   const Column& column(std::size_t index) const { return columns_[index]; }
+
+  // The value of `column` in `row`.
+  Value value(RowId row, std::size_t column) const;
 
   // The column named `name` without regard to (ASCII) case; -1 when none.
   int FindColumn(std::string_view name) const;
 
   // The column's index, built by the first caller; thread-safe.
   const HashIndex& Index(std::size_t column) const;
+  // The index of several columns together (`count` of them, ascending),
+  // built by the first caller; nullptr when the table already holds
+  // kMaxCompositeIndexes such indexes. Thread-safe.
+  static constexpr std::size_t kMaxCompositeIndexes = 16;
+  const HashIndex* Index(const std::size_t* columns, std::size_t count) const;
 
-  // Bytes held by the cells of every column (indexes not included).
+  // Bytes held by the rows (indexes not included).
   std::size_t MemoryUsed() const;
 
  private:
+  friend class TableBuilder;
   struct IndexSlot {
     std::once_flag once;
     std::unique_ptr<HashIndex> index;
   };
+  Table() = default;
 
   std::string file_;
   std::vector<Column> columns_;
-  std::size_t rows_;
+  ByteArena arena_;
+  std::vector<RowId> rows_;
   std::unique_ptr<IndexSlot[]> indexes_;
+  mutable std::mutex composite_mutex_;  // guards composites_
+  mutable std::vector<std::unique_ptr<HashIndex>> composites_;
 };
 
-// ASCII case-insensitive equality, as names are matched.
-bool SameName(std::string_view a, std::string_view b);
+// Makes a Table row by row, each row's fields in column order.
+//
+//   TableBuilder builder(columns, expected_rows, expected_bytes);
+//   builder.BeginRow();
+//   builder.AppendText("0A");  // and AppendNumber / AppendLogical / AppendNoValue
+//   std::unique_ptr<Table> table = builder.Finish("BUR_VEH.csv");
+class TableBuilder {
+ public:
+  // The expectations only size the first allocations.
+  TableBuilder(std::vector<Column> columns, std::size_t expected_rows, std::size_t expected_bytes);
+
+  const std::vector<Column>& columns() const { return columns_; }
+
+  // The appends are inline: loading calls them once per field.
+
+  // False when the table outgrows the 32-bit row offsets (4 GB).
+  bool BeginRow() {
+    if (arena_.size() > 0xFFFFFFFFu) return false;
+    rows_.push_back(static_cast<RowId>(arena_.size()));
+    return true;
+  }
+  void AppendText(std::string_view text) {
+    ByteArena& arena = arena_;
+    char* at = arena.Room(text.size() + 5);
+    if (text.size() < encoding::kLongText) {
+      *at++ = static_cast<char>(text.size());
+      arena.Advance(1 + text.size());
+    } else {
+      const std::uint32_t length = static_cast<std::uint32_t>(text.size());
+      *at++ = static_cast<char>(encoding::kLongText);
+      std::memcpy(at, &length, sizeof length);
+      at += sizeof length;
+      arena.Advance(5 + text.size());
+    }
+    // Short fields are the rule: copied without a call.
+    if (text.size() <= 16) {
+      for (std::size_t i = 0; i < text.size(); ++i) at[i] = text[i];
+    } else {
+      std::memcpy(at, text.data(), text.size());
+    }
+  }
+  // A text of up to kShortText bytes written in place: its bytes go to
+  // ShortTextRoom(), then CommitShortText(length) takes them.
+  static constexpr std::size_t kShortText = encoding::kLongText - 1;
+  char* ShortTextRoom() { return arena_.Room(1 + kShortText) + 1; }
+  void CommitShortText(std::size_t length) {
+    char* at = arena_.Room(0);
+    *at = static_cast<char>(length);
+    arena_.Advance(1 + length);
+  }
+  void AppendInteger(std::int32_t number) {
+    if (number >= -128 && number <= 127) {
+      Put(encoding::kInt8, static_cast<std::int8_t>(number));
+    } else if (number >= -32768 && number <= 32767) {
+      Put(encoding::kInt16, static_cast<std::int16_t>(number));
+    } else {
+      Put(encoding::kInt32, number);
+    }
+  }
+  void AppendNumber(double number);
+  void AppendLogical(bool logical) { PutByte(logical ? encoding::kTrue : encoding::kFalse); }
+  // A number or logical without value.
+  void AppendNoValue(ColumnType type) {
+    PutByte(type == ColumnType::Number ? static_cast<unsigned char>(encoding::kNone)
+                                       : static_cast<unsigned char>(encoding::kNoLogical));
+  }
+
+  std::unique_ptr<Table> Finish(std::string file);
+
+ private:
+  template <class T>
+  void Put(encoding::NumberKind kind, T value) {
+    char* at = arena_.Room(1 + sizeof value);
+    *at = static_cast<char>(kind);
+    std::memcpy(at + 1, &value, sizeof value);
+    arena_.Advance(1 + sizeof value);
+  }
+  void PutByte(unsigned char byte) {
+    *arena_.Room(1) = static_cast<char>(byte);
+    arena_.Advance(1);
+  }
+
+  // Held here, not in the table, while loading: one indirection less on the
+  // loader's innermost path.
+  std::vector<Column> columns_;
+  ByteArena arena_;
+  std::vector<RowId> rows_;
+};
 
 }  // namespace kelbd48f
 

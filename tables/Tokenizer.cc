@@ -1,5 +1,7 @@
 #include "Tokenizer.h"
 
+#include "Value.h"
+
 namespace kelbd48f {
 
 namespace {
@@ -18,6 +20,28 @@ bool IsWordPart(char c) {
   return IsWordStart(c) || IsDigit(c);
 }
 
+struct KeywordName {
+  std::string_view name;
+  Keyword keyword;
+};
+constexpr KeywordName kKeywords[] = {{"SELECT", Keyword::Select},   {"DISTINCT", Keyword::Distinct},
+                                     {"FROM", Keyword::From},       {"WHERE", Keyword::Where},
+                                     {"ORDER", Keyword::Order},     {"BY", Keyword::By},
+                                     {"ASC", Keyword::Asc},         {"DESC", Keyword::Desc},
+                                     {"AS", Keyword::As},           {"AND", Keyword::And},
+                                     {"OR", Keyword::Or},           {"NOT", Keyword::Not},
+                                     {"BETWEEN", Keyword::Between}, {"IN", Keyword::In},
+                                     {"IS", Keyword::Is},           {"NULL", Keyword::Null},
+                                     {"LIKE", Keyword::Like}};
+
+Keyword KeywordOf(std::string_view word) {
+  if (word.size() < 2 || word.size() > 8) return Keyword::None;
+  for (const KeywordName& candidate : kKeywords) {
+    if (SameName(word, candidate.name)) return candidate.keyword;
+  }
+  return Keyword::None;
+}
+
 }  // namespace
 
 bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& error) {
@@ -25,7 +49,7 @@ bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& err
   std::size_t at = 0;
   const std::size_t size = sql.size();
   auto push = [&](TokenKind kind, std::size_t start, std::size_t length) {
-    tokens.push_back(Token{kind, sql.substr(start, length), start, false});
+    tokens.push_back(Token{kind, sql.substr(start, length), start, false, Keyword::None});
     at = start + length;
   };
   while (at < size) {
@@ -39,6 +63,7 @@ bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& err
       std::size_t end = at + 1;
       while (end < size && IsWordPart(sql[end])) ++end;
       push(TokenKind::Word, start, end - start);
+      tokens.back().keyword = KeywordOf(tokens.back().text);
     } else if (IsDigit(c) || (c == '.' && at + 1 < size && IsDigit(sql[at + 1]))) {
       std::size_t end = at;
       while (end < size && IsDigit(sql[end])) ++end;
@@ -77,8 +102,8 @@ bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& err
         }
         ++end;
       }
-      tokens.push_back(
-          Token{TokenKind::Text, sql.substr(start + 1, end - start - 1), start, doubled});
+      tokens.push_back(Token{TokenKind::Text, sql.substr(start + 1, end - start - 1), start,
+                             doubled, Keyword::None});
       at = end + 1;
     } else {
       const char next = at + 1 < size ? sql[at + 1] : '\0';
@@ -133,7 +158,7 @@ bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& err
       }
     }
   }
-  tokens.push_back(Token{TokenKind::End, sql.substr(size), size, false});
+  tokens.push_back(Token{TokenKind::End, sql.substr(size), size, false, Keyword::None});
   return true;
 }
 

@@ -38,11 +38,35 @@ enum class TokenKind : std::uint8_t {
   End,
 };
 
+// The words of the grammar, matched without regard to case. They cannot
+// serve as names.
+enum class Keyword : std::uint8_t {
+  None,
+  Select,
+  Distinct,
+  From,
+  Where,
+  Order,
+  By,
+  Asc,
+  Desc,
+  As,
+  And,
+  Or,
+  Not,
+  Between,
+  In,
+  Is,
+  Null,
+  Like,
+};
+
 struct Token {
   TokenKind kind;
   std::string_view text;  // the token as written (for Text: the body)
   std::size_t offset;     // where it starts in the SQL text
   bool doubled_quote;     // Text only: the body holds '' to undouble
+  Keyword keyword;        // Word only: the keyword it is, or None for a name
 };
 
 // False with `error` set when the text holds an unclosed quote or a byte

@@ -160,6 +160,17 @@ Ordering Compare(const Value& a, const Value& b) {
   return x < y ? Ordering::Less : (x > y ? Ordering::Greater : Ordering::Equal);
 }
 
+bool SameNameFolded(std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 void AppendText(std::string& out, const Value& value) {
   if (value.null) return;
   switch (value.type) {

@@ -56,6 +56,15 @@ Ordering Compare(const Value& a, const Value& b);
 // Byte-wise three-way comparison of two texts (bytes as unsigned).
 int CompareBytes(std::string_view a, std::string_view b);
 
+// ASCII case-insensitive equality, as names (of columns, tables and
+// keywords) are matched.
+bool SameNameFolded(std::string_view a, std::string_view b);
+inline bool SameName(std::string_view a, std::string_view b) {
+  // Names differ in length or agree in case far more often than not.
+  if (a.size() != b.size()) return false;
+  return a == b || SameNameFolded(a, b);
+}
+
 // A value as text: text as is, numbers by AppendNumber, logicals as
 // true/false, a missing value as "".
 void AppendText(std::string& out, const Value& value);
