@@ -3,7 +3,7 @@
 //
 //   Result result;
 //   Execute(statement, plan, table, scratch, result);
-//   for (RowId row : result.rows) { /* table->column(c).value(row) */ }
+//   for (RowId row : result.rows) { /* result.table->value(row, column) */ }
 //
 // Rows come in file order, then DISTINCT keeps the first of equal rows, then
 // ORDER BY sorts them stably (a missing value before every value). The rows

@@ -275,6 +275,17 @@ TEST(TableFile, ReadsQuotesLineEndsBomAndBytesAsTheyAre) {
   EXPECT_EQ(engine.Run("SELECT K FROM T WHERE V = 'caf\xE9'").rows, Rows{"4"});
 }
 
+TEST(TableFile, LongTextsKeepEveryByte) {
+  const std::string long_text(300, 'x');
+  const std::string longer = "a,\"b\"\n" + std::string(70000, 'y');
+  std::string quoted;
+  for (char c : longer) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  TestDatabase db({{"T", "K,V,N:number\n1," + long_text + ",1\n2,\"" + quoted + "\",2\n3,,3\n"}});
+  Engine engine(db.path());
+  EXPECT_EQ(engine.Run("SELECT V, N FROM T").rows, (Rows{long_text + "|1", longer + "|2", "|3"}));
+  EXPECT_EQ(engine.Run("SELECT K FROM T WHERE V = '" + long_text + "'").rows, Rows{"1"});
+}
+
 TEST(TableFile, HeaderOnlyGivesNoRows) {
   TestDatabase db({{"T", "K,V\n"}});
   Engine engine(db.path());
@@ -453,11 +464,36 @@ TEST(Reading, ColumnsOfTheResult) {
 TEST(Reading, NumbersReadAsTextTakeTheirShortestExactForm) {
   TestDatabase db({{"N",
                     "V:number\n2\n2.50\n-1\n-0\n0.1\n1e3\n123456789012345678\n0.000001\n"
-                    "1.5e-7\n1e21\n+4\n.5\n3.\n"}});
+                    "1.5e-7\n1e21\n+4\n.5\n3.\n"
+                    // Around the widths numbers are kept in.
+                    "127\n-128\n128\n-129\n32767\n-32769\n2147483647\n-2147483648\n"
+                    "2147483648\n-2147483649\n"}});
   Engine engine(db.path());
-  EXPECT_EQ(engine.Run("SELECT V FROM N").rows,
-            (Rows{"2", "2.5", "-1", "0", "0.1", "1000", "123456789012345680", "0.000001", "1.5e-07",
-                  "1e+21", "4", "0.5", "3"}));
+  EXPECT_EQ(engine.Run("SELECT V FROM N").rows, (Rows{"2",
+                                                      "2.5",
+                                                      "-1",
+                                                      "0",
+                                                      "0.1",
+                                                      "1000",
+                                                      "123456789012345680",
+                                                      "0.000001",
+                                                      "1.5e-07",
+                                                      "1e+21",
+                                                      "4",
+                                                      "0.5",
+                                                      "3",
+                                                      "127",
+                                                      "-128",
+                                                      "128",
+                                                      "-129",
+                                                      "32767",
+                                                      "-32769",
+                                                      "2147483647",
+                                                      "-2147483648",
+                                                      "2147483648",
+                                                      "-2147483649"}));
+  EXPECT_EQ(engine.Run("SELECT V FROM N WHERE V = 2147483648 OR V = -129").rows,
+            (Rows{"-129", "2147483648"}));
 }
 
 TEST(Reading, TextReadAsNumberOrLogical) {

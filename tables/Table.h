@@ -1,9 +1,11 @@
-// Table: the immutable in-memory copy of one table file, with a hash index
-// per column built on first use.
+// Table: the immutable in-memory copy of one table file, with hash indexes
+// (of one column, or of several together) built on first use.
 //
 //   const Table& table = ...;  // made by ReadCsvTable through a TableBuilder
-//   int code = table.FindColumn("code_veh");
-//   for (RowId row : table.Index(code).FindText("0A")) {  // rows in file order
+//   const int code = table.FindColumn("code_veh");
+//   Value key;
+//   key.text = "0A";
+//   for (RowId row : table.Index(code).Find(&key)) {  // rows in file order
 //     Value name = table.value(row, table.FindColumn("NOMVEH"));
 //   }
 //
@@ -11,8 +13,8 @@
 // in column order, so that a lookup reads its key and its values from the
 // same few cache lines however large the table. A RowId is the offset of its
 // row in the arena: ascending RowIds are file order. Only the indexes change
-// after loading, each built once under std::call_once, so one Table may be
-// read by any number of threads at once.
+// after loading, each built once (under std::call_once or a mutex), so one
+// Table may be read by any number of threads at once.
 #ifndef VANTOREL_TABLES_TABLE_H_
 #define VANTOREL_TABLES_TABLE_H_
 
@@ -186,8 +188,9 @@ class TableBuilder {
 
   // False when the table outgrows the 32-bit row offsets (4 GB).
   bool BeginRow() {
-    if (arena_.size() > 0xFFFFFFFFu) return false;
-    rows_.push_back(static_cast<RowId>(arena_.size()));
+    const RowId row = static_cast<RowId>(arena_.size());
+    if (row != arena_.size()) return false;
+    rows_.push_back(row);
     return true;
   }
   void AppendText(std::string_view text) {
