@@ -193,6 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SELECT NAME FROM T WHERE NAME LIKE NOTE",
                   "syntax error at offset 35: expected a quoted pattern"},
         ErrorCase{"SELECT NAME FROM T WHERE NAME # 'a'", "unexpected character '#' at offset 30"},
+        ErrorCase{"SELECT NAME FROM T WHERE NAME \x01 'a'", "unexpected byte 0x01 at offset 30"},
         ErrorCase{"SELECT FROM T", "syntax error at offset 7: expected a column name"},
         ErrorCase{"SELECT NAME, FROM T", "syntax error at offset 13: expected a column name"},
         ErrorCase{"SELECT NAME FROM T WHERE QTY = 1e999", "number 1e999 at offset 31"},

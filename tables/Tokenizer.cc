@@ -1,5 +1,7 @@
 #include "Tokenizer.h"
 
+#include <cstdio>
+
 #include "Value.h"
 
 namespace kelbd48f {
@@ -151,9 +153,17 @@ bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& err
             break;
           }
           [[fallthrough]];
-        default:
-          error =
-              "unexpected character '" + std::string(1, c) + "' at offset " + std::to_string(start);
+        default: {
+          // A control byte is shown by its code, the rest as written.
+          char shown[16];
+          const unsigned byte = static_cast<unsigned char>(c);
+          if (byte < 0x20) {
+            std::snprintf(shown, sizeof shown, "byte 0x%02X", byte);
+          } else {
+            std::snprintf(shown, sizeof shown, "character '%c'", c);
+          }
+          error = std::string("unexpected ") + shown + " at offset " + std::to_string(start);
+        }
           return false;
       }
     }
