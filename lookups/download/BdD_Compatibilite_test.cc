@@ -317,6 +317,11 @@ TEST_F(BdD_CompatibiliteTest, CommonGroupsAreTheGroupsOfEverySystem) {
        "V1,A,HA,S,F,4.9,-1.5,a\nV1,B,HB,S,F,4.9,2.9,b\n",
        {"4"},
        {"l_fTmp=", "4", "\n", "l_tvfNiveaui=", "-1", "\n"}},
+      // -0.5 truncates to a negative zero, which is written without its sign.
+      {"a value between -1 and 0 is 0",
+       "V1,A,HA,S,F,-0.5,-0.5,a\nV1,B,HB,S,F,-0.5,1,b\n",
+       {"0"},
+       {"l_fTmp=", "0", "\n", "l_tvfNiveaui=", "0", "\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
