@@ -244,6 +244,9 @@ class CsvLoader {
         return FailField("missing column name in header field " +
                          std::to_string(header_.size() + 1));
       }
+      if (header_.size() == kMaxColumns) {
+        return FailField("more than " + std::to_string(kMaxColumns) + " columns");
+      }
       for (const Column& column : header_) {
         if (SameName(column.name(), name)) {
           return FailField("duplicate column name " + Shown(name));

@@ -7,11 +7,13 @@
 // The file is CSV as RFC 4180 (comma separated, fields with a comma, quote,
 // CR or LF quoted, inner quotes doubled, records ending in LF or CR LF), an
 // optional UTF-8 byte order mark first. The first record is the header, one
-// NAME:type per column (text, number or logical; a bare NAME is text).
-// Bytes are kept as they are. Any fault rejects the whole file.
+// NAME:type per column (text, number or logical; a bare NAME is text), at
+// most kMaxColumns of them. Bytes are kept as they are. Any fault rejects the
+// whole file.
 #ifndef VANTOREL_TABLES_CSVREADER_H_
 #define VANTOREL_TABLES_CSVREADER_H_
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +21,11 @@
 #include "Table.h"
 
 namespace kelbd48f {
+
+// Reading a value skips the fields before it in its row, and a name is found
+// by comparing it with each column's: a wider table would make a query on it
+// cost the square of its width.
+constexpr std::size_t kMaxColumns = 1000;
 
 // The table, or nullptr with `error` set to "FILE:LINE: fault" (FILE being
 // `file` as given, LINE counted from 1).

@@ -281,6 +281,12 @@ bool Covers(const Plan& plan, const AccessPath& path, int term) {
 void OrderChecks(const Statement& statement, const Plan& plan, const AccessPath* best,
                  ExecuteScratch& scratch) {
   scratch.checks.clear();
+  // The rows of each part's path looked up by the part, not by a scan of the
+  // paths: a condition of many thousand ANDed equalities has as many paths.
+  scratch.term_rows.assign(statement.exprs.size(), static_cast<std::size_t>(-1));
+  for (std::size_t p = 0; p < plan.paths.size(); ++p) {
+    if (plan.paths[p].term >= 0) scratch.term_rows[plan.paths[p].term] = scratch.path_rows[p];
+  }
   const Expr& root = statement.exprs[statement.where];
   const bool and_root = root.kind == ExprKind::And;
   const std::uint32_t parts = and_root ? root.count : 1;
@@ -288,11 +294,7 @@ void OrderChecks(const Statement& statement, const Plan& plan, const AccessPath*
     const int term =
         and_root ? static_cast<int>(statement.children[root.first + i]) : statement.where;
     if (best != nullptr && best->exact && Covers(plan, *best, term)) continue;
-    std::size_t rows = static_cast<std::size_t>(-1);
-    for (std::size_t p = 0; p < plan.paths.size(); ++p) {
-      if (plan.paths[p].term == term) rows = scratch.path_rows[p];
-    }
-    scratch.checks.emplace_back(rows, term);
+    scratch.checks.emplace_back(scratch.term_rows[term], term);
   }
   std::stable_sort(scratch.checks.begin(), scratch.checks.end(),
                    [](const std::pair<std::size_t, int>& a, const std::pair<std::size_t, int>& b) {

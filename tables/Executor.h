@@ -31,6 +31,7 @@ struct Result {
 struct ExecuteScratch {
   std::vector<RowId> candidates;
   std::vector<std::size_t> path_rows;               // rows of each access path
+  std::vector<std::size_t> term_rows;               // rows of each condition's path, by Expr
   std::vector<std::pair<std::size_t, int>> checks;  // conditions left, by their rows
 };
 

@@ -219,6 +219,17 @@ TEST(QueryError, NestingTooDeepIsRefused) {
   EXPECT_EQ(outcome.error, "condition nested too deeply");
 }
 
+TEST(Query, ThousandsOfAndedEqualitiesGiveTheirRows) {
+  // Each equality is a part of the condition with an index path of its own;
+  // the parts are ordered by their paths' rows without a scan of the paths
+  // per part, which made such a text take seconds.
+  TestDatabase db({{"T", kTable}});
+  Engine engine(db.path());
+  std::string sql = "SELECT NOTE FROM T WHERE NAME = 'b'";
+  for (int i = 0; i < 50000; ++i) sql += " AND QTY = 2 AND NAME = 'b'";
+  EXPECT_EQ(engine.Run(sql).rows, (Rows{"x", "y"}));
+}
+
 struct FileCase {
   const char* csv;
   const char* error;  // after "BAD.csv:"
@@ -285,6 +296,31 @@ TEST(TableFile, LongTextsKeepEveryByte) {
   Engine engine(db.path());
   EXPECT_EQ(engine.Run("SELECT V, N FROM T").rows, (Rows{long_text + "|1", longer + "|2", "|3"}));
   EXPECT_EQ(engine.Run("SELECT K FROM T WHERE V = '" + long_text + "'").rows, Rows{"1"});
+}
+
+TEST(TableFile, AThousandColumnsAtMost) {
+  // A wider table would make every query on it cost the square of its width.
+  for (const int columns : {1000, 1001}) {
+    std::string header;
+    std::string record;
+    std::string where;
+    for (int column = 1; column <= columns; ++column) {
+      const std::string name = "C" + std::to_string(column);
+      header += (column > 1 ? "," : "") + name + (column % 2 == 0 ? ":number" : "");
+      record += (column > 1 ? "," : "") + std::to_string(column);
+      where += (column > 1 ? " AND " : "") + name + " = '" + std::to_string(column) + "'";
+    }
+    TestDatabase db({{"W", header + "\n" + record + "\n" + record + "\n"}});
+    Engine engine(db.path());
+    const Outcome outcome =
+        engine.Run("SELECT C1, C" + std::to_string(columns) + " FROM W WHERE " + where);
+    if (columns == 1000) {
+      EXPECT_EQ(outcome.rows, (Rows{"1|1000", "1|1000"})) << outcome.error;
+    } else {
+      const std::string file = (std::filesystem::canonical(db.path()) / "W.csv").string();
+      EXPECT_EQ(outcome.error, file + ":1: more than 1000 columns");
+    }
+  }
 }
 
 TEST(TableFile, HeaderOnlyGivesNoRows) {
