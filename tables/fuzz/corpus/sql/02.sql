@@ -1,0 +1,1 @@
+select name n, Qty AS q from t where NAME='a'

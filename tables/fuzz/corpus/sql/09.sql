@@ -1,0 +1,3 @@
+SELECT NAME
+ FROM T	WHERE   NAME = 'b'AND(QTY<>2)
+;

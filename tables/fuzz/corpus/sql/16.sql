@@ -1,0 +1,1 @@
+SELECT NomFamille, Phrase_TG FROM CFAMILLE WHERE (NomFamille = 'A' OR NomFamille = 'B')AND (VEHICULE = 'V' OR VEHICULE = '')

@@ -1,0 +1,1 @@
+SELECT K, G FROM BIG WHERE K IN ('k1', 'k2', 'k36') AND G = 1 AND F = 'false'

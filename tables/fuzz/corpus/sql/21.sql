@@ -1,0 +1,1 @@
+SELECT * FROM EMPTY WHERE N = 1 OR K = 'x'

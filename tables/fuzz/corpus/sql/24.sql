@@ -1,0 +1,1 @@
+SELECT NAME FROM '../T.csv'
