@@ -22,7 +22,7 @@ install(TARGETS Vantorel KelBD48F Keldial EXPORT VantorelTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/Vantorel.h
               ${PROJECT_SOURCE_DIR}/connection/Requete_BdD.h
-              ${PROJECT_SOURCE_DIR}/connection/VantorelApi.h
+              ${PROJECT_SOURCE_DIR}/platform/VantorelApi.h
               ${PROJECT_SOURCE_DIR}/platform/KelBD48F.h
               ${PROJECT_SOURCE_DIR}/platform/Keldial.h
         DESTINATION ${VANTOREL_INSTALL_INCLUDEDIR})

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Keldial.h"
+#include "QueryObject.h"
 #include "Trace.h"
 
 Requete_BdD::Requete_BdD() : m_pBase(nullptr), m_pctTable(nullptr) {}
@@ -61,25 +62,72 @@ int Requete_BdD::lookupSingleRowTraced(const char* entryText, const std::string&
 // traced, otherwise the short trace pattern is sent around them.
 int Requete_BdD::singleRow(const char* entryText, const std::string& sql, const char* column,
                            std::string& value) {
-  const bool traced = entryText != nullptr;
-  if (traced) TraceMessage(entryText);
-  if (!isOpen()) {
-    if (traced) TraceMessage("erreur1\n");
+  return guarded(0, {&value}, [&] {
+    const bool traced = entryText != nullptr;
+    if (traced) TraceMessage(entryText);
+    if (!isOpen()) {
+      if (traced) TraceMessage("erreur1\n");
+      return 0;
+    }
+    QueryObject query(*this);
+    if (!query.make()) {
+      if (traced) TraceMessage("erreur2\n");
+      return 0;
+    }
+    if (query.run(sql) && query.count() == 1) {
+      query.first();
+      query.read(column, value);
+      if (traced) Trace("resultat :", value, "\n");
+      return 1;
+    }
+    value.clear();
+    query.destroy();  // "Requete KO" follows the destruction
+    if (traced) TraceMessage("Requete KO\n");
     return 0;
-  }
-  if (!makeQueryObject()) {
-    if (traced) TraceMessage("erreur2\n");
-    return 0;
-  }
-  if (m_pctTable->ExecQuery(sql.c_str()) == 1 && m_pctTable->GetRecordCount() == 1) {
-    m_pctTable->MoveFirst();
-    m_pctTable->GetStringValueAt(value, column);
-    if (traced) Trace("resultat :", value, "\n");
-    destroyQueryObject();
+  });
+}
+
+int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const std::string& sql,
+                                std::initializer_list<std::string*> outputs,
+                                const std::string& missing, RowReader read) {
+  return guarded(0, outputs, [&] {
+    if (!isOpen()) {
+      Trace(lookup.name, "Erreur isOpen=FALSE\n");
+      return 0;
+    }
+    QueryObject query(*this);
+    if (!query.make()) {
+      if (lookup.tracesAllocation) Trace(lookup.name, "Erreur allocation table\n");
+      return 0;
+    }
+    const char* queryName = lookup.queryName != nullptr ? lookup.queryName : lookup.name;
+    const auto setMissing = [&] {
+      for (std::string* output : outputs) *output = missing;
+    };
+    if (!query.run(sql)) {
+      Trace(queryName, "Erreur requete KO\n");
+      setMissing();
+      return 0;
+    }
+    bool found = true;
+    switch (lookup.rowTest) {
+      case PrefixedLookup::RowTest::AtLeastOne:
+        query.first();
+        found = query.count() >= 1;
+        break;
+      case PrefixedLookup::RowTest::NotMinusOne:
+        found = query.count() != -1;
+        break;
+      case PrefixedLookup::RowTest::NotTaken:
+        break;
+    }
+    if (!found) {
+      setMissing();
+      Trace(queryName, "process KO\n");
+      return lookup.noRowResult;
+    }
+    query.first();
+    read(query);
     return 1;
-  }
-  value.clear();
-  destroyQueryObject();
-  if (traced) TraceMessage("Requete KO\n");
-  return 0;
+  });
 }

@@ -13,10 +13,13 @@
 #ifndef VANTOREL_CONNECTION_REQUETE_BDD_H_
 #define VANTOREL_CONNECTION_REQUETE_BDD_H_
 
+#include <initializer_list>
 #include <string>
 
 #include "KelBD48F.h"
 #include "VantorelApi.h"
+
+class QueryObject;
 
 class VANTOREL_API Requete_BdD {
  public:
@@ -43,8 +46,8 @@ class VANTOREL_API Requete_BdD {
   CTable_48F* m_pctTable;  // owned; the current query object, or null
 
  protected:
-  // A lookup method states its SQL pieces, column and traces, and calls one
-  // of the two helpers below:
+  // A lookup method states its SQL pieces, columns and traces, and calls one
+  // of the helpers below:
   //
   //   int BdD_Fournisseur::getNomFournisseur(const std::string& p_sCode, std::string& p_sNom) {
   //     return lookupSingleRowTraced(
@@ -53,8 +56,9 @@ class VANTOREL_API Requete_BdD {
   //         "NOM_FOURSS", p_sNom);
   //   }
   //
-  // A lookup of another shape brackets its own reads with makeQueryObject()
-  // and destroyQueryObject(), on every path.
+  // A lookup of another shape works through a QueryObject (QueryObject.h),
+  // the scope guard that releases the query object on every path, inside
+  // guarded() so that no exception leaves the exported method.
 
   // Single-row lookup: on a closed instance 0 with `value` unchanged; no
   // query object: 0, `value` unchanged; `sql` ran and gave exactly one row:
@@ -67,6 +71,66 @@ class VANTOREL_API Requete_BdD {
   int lookupSingleRowTraced(const char* entryText, const std::string& sql, const char* column,
                             std::string& value);
 
+  // What a lookup of the prefixed trace frame states about itself. Each
+  // trace of the frame is the method's name with ": " (`name`) followed by
+  // "Erreur isOpen=FALSE\n", "Erreur allocation table\n", "Erreur requete
+  // KO\n" or "process KO\n"; the OK traces are the reader's own.
+  struct PrefixedLookup {
+    enum class RowTest {
+      AtLeastOne,   // MoveFirst, then a count below 1 is "no row"
+      NotMinusOne,  // a count of exactly -1 is "no row", any other count reads
+      NotTaken,     // no count is taken: the first row is read whatever it holds
+    };
+    const char* name;  // "BdD_CodeIma::getCodeVehicule: "
+    int noRowResult;   // the result of a query that ran but found no row
+    RowTest rowTest = RowTest::AtLeastOne;
+    // The name that the traces after the query begin with, where a method
+    // writes its own name otherwise there; null: `name`.
+    const char* queryName = nullptr;
+    // false: no trace when no query object could be made.
+    bool tracesAllocation = true;
+  };
+
+  // Reads the first row of a result: its values into the out-parameters and
+  // the OK traces. A reference to a callable, valid for one call.
+  class RowReader {
+   public:
+    template <class Read>
+    RowReader(const Read& read)  // NOLINT: made from a lambda at each call
+        : m_read(&read),
+          m_call([](const void* r, QueryObject& row) { (*static_cast<const Read*>(r))(row); }) {}
+    void operator()(QueryObject& row) const { m_call(m_read, row); }
+
+   private:
+    const void* m_read;
+    void (*m_call)(const void*, QueryObject&);
+  };
+
+  // The prefixed trace frame around one query: on a closed instance or
+  // without a query object, the frame's trace and 0, the out-parameters
+  // unchanged; a query that did not run: "Erreur requete KO\n", every string
+  // of `outputs` set to `missing` (in order), 0; no row: the same strings set
+  // to `missing`, "process KO\n", `noRowResult`; otherwise `read` on the
+  // first row, 1. The query object never outlives the call.
+  int lookupPrefixed(const PrefixedLookup& lookup, const std::string& sql,
+                     std::initializer_list<std::string*> outputs, const std::string& missing,
+                     RowReader read);
+
+  // Runs a lookup body so that no exception leaves the exported method: one
+  // thrown inside it (an allocation that failed) answers as a query that did
+  // not run, `failure`, with every string of `outputs` emptied. The query
+  // object is released by the body's QueryObject on the way out.
+  template <class Body>
+  int guarded(int failure, std::initializer_list<std::string*> outputs, Body&& body) noexcept {
+    try {
+      return body();
+    } catch (...) {
+      for (std::string* output : outputs) output->clear();
+      destroyQueryObject();
+      return failure;
+    }
+  }
+
   // Destroys a leftover query object and makes a new one on the handle.
   // false when none could be made or the instance is closed (m_pctTable is
   // then null).
@@ -75,7 +139,7 @@ class VANTOREL_API Requete_BdD {
   void destroyQueryObject();
 
  private:
-  // The steps both lookups above share; traces only when entryText is set.
+  // The steps both single-row lookups share; traces only when entryText is set.
   int singleRow(const char* entryText, const std::string& sql, const char* column,
                 std::string& value);
 };

@@ -1,14 +1,20 @@
 #include "SqlText.h"
 
+#include "NumberText.h"
+
+void AppendQuotedSql(std::string& sql, const std::string& value) {
+  for (char c : value) {
+    if (c == '\'') sql += '\'';
+    sql += c;
+  }
+}
+
 void AppendSqlPiece(std::string& sql, const char* fragment) {
   sql += fragment;
 }
 
 void AppendSqlPiece(std::string& sql, QuotedValue value) {
-  for (char c : value.value) {
-    if (c == '\'') sql += '\'';
-    sql += c;
-  }
+  AppendQuotedSql(sql, value.value);
 }
 
 void AppendSqlPiece(std::string& sql, VerbatimText text) {
@@ -16,5 +22,13 @@ void AppendSqlPiece(std::string& sql, VerbatimText text) {
 }
 
 void AppendSqlPiece(std::string& sql, DecimalNumber number) {
-  sql += std::to_string(number.number);
+  sql += DecimalText(number.number);
+}
+
+void AppendSqlPiece(std::string& sql, IntegerPart number) {
+  sql += IntegerPartText(number.number);
+}
+
+void AppendSqlPiece(std::string& sql, TwoDecimals number) {
+  sql += TwoDecimalsText(number.number);
 }

@@ -6,10 +6,12 @@
 // A piece is either a fixed fragment of the lookup (a string literal, copied
 // as it stands) or a value: quoted(v) for a caller's string that stands
 // between two single quotes (each single quote inside it doubled, nothing
-// else changed), decimal(n) for a number written in base 10. Nothing is
-// added between pieces. A plain std::string is not a piece, so a caller's
-// value cannot reach the text unquoted by accident; verbatim(t) marks the
-// rare text that the library itself made (a group number's text).
+// else changed); decimal(n) for a long in base 10; integerPart(f) for a float
+// written as the text of its integer part; twoDecimals(f) for a float with two
+// decimals as "%.2f" writes it in the C locale. Nothing is added between
+// pieces. A plain std::string is not a piece, so a caller's value cannot reach
+// the text unquoted by accident; verbatim(t) marks a text that the library
+// itself built from fixed fragments and quoted values (a clause it joined).
 #ifndef VANTOREL_CONNECTION_SQLTEXT_H_
 #define VANTOREL_CONNECTION_SQLTEXT_H_
 
@@ -24,6 +26,12 @@ struct VerbatimText {
 struct DecimalNumber {
   long number;
 };
+struct IntegerPart {
+  float number;
+};
+struct TwoDecimals {
+  float number;
+};
 
 inline QuotedValue quoted(const std::string& value) {
   return {value};
@@ -34,11 +42,23 @@ inline VerbatimText verbatim(const std::string& text) {
 inline DecimalNumber decimal(long number) {
   return {number};
 }
+inline IntegerPart integerPart(float number) {
+  return {number};
+}
+inline TwoDecimals twoDecimals(float number) {
+  return {number};
+}
+
+// Appends `value` as the body of an SQL string literal: each single quote
+// doubled, every other byte as it is. The one quoting routine of the tree.
+void AppendQuotedSql(std::string& sql, const std::string& value);
 
 void AppendSqlPiece(std::string& sql, const char* fragment);
 void AppendSqlPiece(std::string& sql, QuotedValue value);
 void AppendSqlPiece(std::string& sql, VerbatimText text);
 void AppendSqlPiece(std::string& sql, DecimalNumber number);
+void AppendSqlPiece(std::string& sql, IntegerPart number);
+void AppendSqlPiece(std::string& sql, TwoDecimals number);
 
 template <class... Pieces>
 std::string SqlText(const Pieces&... pieces) {

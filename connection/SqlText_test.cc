@@ -1,6 +1,7 @@
 #include "SqlText.h"
 
 #include <climits>
+#include <clocale>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,34 @@ TEST(SqlTextTest, DecimalIsBaseTenWithMinusSign) {
   EXPECT_EQ(SqlText(decimal(-7)), "-7");
   EXPECT_EQ(SqlText(decimal(LONG_MAX)), std::to_string(LONG_MAX));
   EXPECT_EQ(SqlText(decimal(LONG_MIN)), std::to_string(LONG_MIN));
+}
+
+TEST(SqlTextTest, FloatsAsIntegerPartOrTwoDecimals) {
+  struct Case {
+    float number;
+    const char* integer;
+    const char* twoDecimals;
+  };
+  const Case cases[] = {
+      {0.0f, "0", "0.00"},
+      {3.0f, "3", "3.00"},
+      {12.5f, "12", "12.50"},
+      {-12.5f, "-12", "-12.50"},
+      {-0.5f, "0", "-0.50"},  // the integer part of -0.5 is written 0, not -0
+      {0.125f, "0", "0.12"},  // two decimals round as printf does: half to even
+      {16777216.0f, "16777216", "16777216.00"},
+      // Beyond the range of long: still every digit.
+      {1e20f, "100000002004087734272", "100000002004087734272.00"},
+  };
+  // A host application's locale never puts a decimal comma into the text.
+  const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.twoDecimals);
+    EXPECT_EQ(SqlText("G = ", integerPart(c.number)), std::string("G = ") + c.integer);
+    EXPECT_EQ(SqlText("G = '", twoDecimals(c.number), "'"),
+              std::string("G = '") + c.twoDecimals + "'");
+  }
+  if (previous != nullptr) std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace

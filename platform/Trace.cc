@@ -71,7 +71,3 @@ void TraceMessage(const char* message) {
     WriteToTraceVariable(message);
   }
 }
-
-std::string DecimalText(long number) {
-  return std::to_string(number);
-}

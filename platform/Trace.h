@@ -26,7 +26,4 @@ void Trace(const Messages&... messages) {
 // a line feed.
 std::string TraceLine(const std::string& message);
 
-// Base-10 text of a number, with a leading "-" when negative.
-std::string DecimalText(long number);
-
 #endif  // VANTOREL_PLATFORM_TRACE_H_

@@ -1,12 +1,11 @@
 #include "BdD_Compatibilite.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "BdD_Dependance.h"
+#include "NumberText.h"
 #include "SqlText.h"
 #include "Trace.h"
 
@@ -25,18 +24,6 @@ struct Systems {
   const StringArray& refSoft;
   const StringArray& fsavs;
 };
-
-// The integer text of a table number: truncated toward zero, no decimal
-// point. Written from the float itself, so a value beyond the range of long
-// is still written exactly instead of overflowing a conversion.
-std::string IntegerText(float value) {
-  const float whole = std::trunc(value);
-  if (whole == 0) return "0";  // -0.5 truncates to -0, which is written 0
-  char text[48];
-  const std::to_chars_result written =
-      std::to_chars(text, text + sizeof text, whole, std::chars_format::fixed, 0);
-  return std::string(text, written.ptr);
-}
 
 bool Contains(const FloatArray& groups, float group) {
   return std::find(groups.begin(), groups.end(), group) != groups.end();
@@ -89,10 +76,10 @@ std::vector<FloatArray> ReadGroupLists(CTable_48F& table, const Systems& systems
       float group = 0;
       table.GetFloatValueAt(group, "GROUPE");
       groups.push_back(group);
-      Trace("l_fTmp=", IntegerText(group), "\n");
+      Trace("l_fTmp=", IntegerPartText(group), "\n");
       float level = 0;
       table.GetFloatValueAt(level, "NIVEAU");
-      Trace("l_tvfNiveaui=", IntegerText(level), "\n");
+      Trace("l_tvfNiveaui=", IntegerPartText(level), "\n");
     }
     groupLists.push_back(std::move(groups));
   }
@@ -105,7 +92,7 @@ FloatArray CommonGroups(const std::vector<FloatArray>& groupLists) {
   FloatArray l_fGroupesCommuns;
   if (groupLists.empty()) return l_fGroupesCommuns;
   for (float group : groupLists.front()) {
-    Trace("l_fGroupe_i=", IntegerText(group), "\n");
+    Trace("l_fGroupe_i=", IntegerPartText(group), "\n");
     const bool inEveryList =
         std::all_of(groupLists.begin(), groupLists.end(),
                     [group](const FloatArray& groups) { return Contains(groups, group); });
@@ -114,7 +101,7 @@ FloatArray CommonGroups(const std::vector<FloatArray>& groupLists) {
       continue;
     }
     if (!Contains(l_fGroupesCommuns, group)) l_fGroupesCommuns.push_back(group);
-    Trace("l_fGroupesCommuns ajout=", IntegerText(group), "\n");
+    Trace("l_fGroupesCommuns ajout=", IntegerPartText(group), "\n");
   }
   return l_fGroupesCommuns;
 }
@@ -163,7 +150,7 @@ void RemoveGroupsWithForeignSystems(CTable_48F& table, const Systems& systems,
   while (position < l_fGroupesCommuns.size()) {
     const std::string sql =
         SqlText("SELECT DISTINCT SYSTEME FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle),
-                "' AND GROUPE = ", verbatim(IntegerText(l_fGroupesCommuns[position])));
+                "' AND GROUPE = ", integerPart(l_fGroupesCommuns[position]));
     TraceMessage(sql);
     if (ListsForeignSystem(table, sql, systems)) {
       l_fGroupesCommuns.erase(l_fGroupesCommuns.begin() + position);
@@ -177,19 +164,18 @@ void RemoveGroupsWithForeignSystems(CTable_48F& table, const Systems& systems,
 // query. A level is taken only from a row that exists, and an unread one
 // stays marked as such at its own position, so that no file is ever chosen
 // against another system's level or an invented one.
-CurrentLevels ReadCurrentLevels(CTable_48F& table, const Systems& systems,
-                                const std::string& groupText) {
+CurrentLevels ReadCurrentLevels(CTable_48F& table, const Systems& systems, float group) {
   CurrentLevels levels;
   for (std::size_t i = 0; i < systems.names.size(); ++i) {
     const std::string sql =
         SqlText("SELECT NIVEAU FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle),
-                verbatim(IdentificationClause(systems, i)), " AND GROUPE = ", verbatim(groupText));
+                verbatim(IdentificationClause(systems, i)), " AND GROUPE = ", integerPart(group));
     std::optional<float> current;
     if (table.ExecQuery(sql.c_str()) == 1 && table.MoveFirst() == 1) {
       float level = 0;
       table.GetFloatValueAt(level, "NIVEAU");
       current = level;
-      Trace("ajout niveau:", IntegerText(level), "\n");
+      Trace("ajout niveau:", IntegerPartText(level), "\n");
     }
     levels.push_back(current);
   }
@@ -208,8 +194,8 @@ void ChooseFile(CTable_48F& table, int rows, float currentLevel, const std::stri
   for (int row = 0; row < rows; ++row) {
     float candidate = 0;
     table.GetFloatValueAt(candidate, "NIVEAU");
-    Trace("l_fTmp: ", IntegerText(candidate), "\n", "l_NiveauFamGrp: ", IntegerText(currentLevel),
-          "\n");
+    Trace("l_fTmp: ", IntegerPartText(candidate), "\n",
+          "l_NiveauFamGrp: ", IntegerPartText(currentLevel), "\n");
     if (currentLevel >= candidate) {
       TraceMessage("Calculo non telechargeable\n");
       p_sFichiers += '|';
@@ -221,7 +207,7 @@ void ChooseFile(CTable_48F& table, int rows, float currentLevel, const std::stri
           "p_tvsFSAVs[i].substr(0,p_tvsFSAVs[i].length()-4): ", namePart, "\n",
           "l_tcFSAV: ", rowFsav, "\n");
     if (hasNamePart && namePart == rowFsav) {
-      Trace("Meilleur niveau: ", IntegerText(candidate), "\n");
+      Trace("Meilleur niveau: ", IntegerPartText(candidate), "\n");
       p_iTelechargeable = 1;
       std::string file;
       table.GetStringValueAt(file, "NOMDUFICHI");
@@ -239,9 +225,9 @@ void ChooseFile(CTable_48F& table, int rows, float currentLevel, const std::stri
 bool ChooseFiles(CTable_48F& table, const Systems& systems, float group, std::string& p_sFichiers,
                  int& p_iTelechargeable) {
   TraceMessage("checkCompatibility groupe commun OK\n");
-  const std::string groupText = IntegerText(group);
+  const std::string groupText = IntegerPartText(group);
   Trace("groupe commun =", groupText, "\n");
-  const CurrentLevels levels = ReadCurrentLevels(table, systems, groupText);
+  const CurrentLevels levels = ReadCurrentLevels(table, systems, group);
 
   p_iTelechargeable = 0;
   p_sFichiers.clear();
@@ -250,7 +236,7 @@ bool ChooseFiles(CTable_48F& table, const Systems& systems, float group, std::st
         SqlText("SELECT NIVEAU, NOMDUFICHI, FSAVE FROM COMPAT WHERE VEHICULE = '",
                 quoted(systems.vehicle), "' AND SYSTEME = '", quoted(systems.names[i]),
                 "' AND REFHARD = '", quoted(systems.refHard[i]), "'",
-                " AND GROUPE = ", verbatim(groupText), " ", "ORDER BY NIVEAU DESC");
+                " AND GROUPE = ", integerPart(group), " ", "ORDER BY NIVEAU DESC");
     if (table.ExecQuery(sql.c_str()) != 1) {
       TraceMessage("checkCompatibility erreur requete 2\n");
       return false;

@@ -1,25 +1,10 @@
 #include "BdD_Dependance.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "NumberText.h"
 #include "SqlText.h"
 #include "Trace.h"
-
-namespace {
-
-// The group as the second query compares it: two decimals, as "%.2f" writes
-// them in the C locale (3 gives 3.00, 12.5 gives 12.50). The buffer holds the
-// longest such text of a float (39 digits, a sign, a point and 2 decimals),
-// so a group of 10,000,000 or more is written in full and still found.
-std::string GroupIdText(float group) {
-  char text[48];
-  const std::to_chars_result written =
-      std::to_chars(text, text + sizeof text, group, std::chars_format::fixed, 2);
-  return std::string(text, written.ptr);
-}
-
-}  // namespace
 
 int BdD_Dependance::isSystemUsingGdC(const std::string& p_sNomInterne, const std::string& p_sIEA) {
   Trace("BdD_Dependance::isSystemUsingGdC: ", p_sNomInterne, ", ", p_sIEA, "\n");
@@ -58,12 +43,12 @@ int BdD_Dependance::getDependancies(const std::string& p_sVehicule, const std::s
   m_pctTable->MoveFirst();
   float group = 0;
   m_pctTable->GetFloatValueAt(group, "IDGRPIEA");
-  const std::string groupId = GroupIdText(group);
+  const std::string groupId = TwoDecimalsText(group);
   Trace("IdGrpIEA: ", groupId, "\n");
 
   const std::string members =
       SqlText("SELECT VEHICULE, IEA, IDGRPIEA FROM depend WHERE VEHICULE = '", quoted(p_sVehicule),
-              "' AND IDGRPIEA = '", verbatim(groupId), "'");
+              "' AND IDGRPIEA = '", twoDecimals(group), "'");
   Trace("Requete 2: ", members, "\n");
   if (m_pctTable->ExecQuery(members.c_str()) != 1) return fail();
   TraceMessage("Requete OK\n");

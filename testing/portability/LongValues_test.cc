@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "NumberText.h"
 #include "SqlText.h"
-#include "Trace.h"
 
 namespace {
 

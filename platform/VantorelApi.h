@@ -1,8 +1,8 @@
 // Export macro, shared types and the trace hook of the Vantorel library.
 //
 //   Vantorel_SetTraceSink([](const char* m, void*) { std::fputs(m, stderr); }, nullptr);
-#ifndef VANTOREL_CONNECTION_VANTORELAPI_H_
-#define VANTOREL_CONNECTION_VANTORELAPI_H_
+#ifndef VANTOREL_PLATFORM_VANTORELAPI_H_
+#define VANTOREL_PLATFORM_VANTORELAPI_H_
 
 #include <string>
 #include <vector>
@@ -33,4 +33,4 @@ using TraceSink = void (*)(const char* message, void* context);
 // itself call into the library. Does not take ownership of `context`.
 VANTOREL_API void Vantorel_SetTraceSink(TraceSink sink, void* context);
 
-#endif  // VANTOREL_CONNECTION_VANTORELAPI_H_
+#endif  // VANTOREL_PLATFORM_VANTORELAPI_H_

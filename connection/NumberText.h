@@ -1,0 +1,24 @@
+// NumberText: the decimal forms in which numbers enter SQL texts and trace
+// messages. One formatter per form, so that a lookup never writes its own.
+//
+//   DecimalText(-5L)          // "-5"
+//   IntegerPartText(12.7f)    // "12"  (a float as the text of its integer part)
+//   TwoDecimalsText(3.0f)     // "3.00" (as "%.2f" in the C locale)
+//
+// None of them depends on the process locale, so a host application that
+// sets one cannot put a decimal comma into an SQL text.
+#ifndef VANTOREL_CONNECTION_NUMBERTEXT_H_
+#define VANTOREL_CONNECTION_NUMBERTEXT_H_
+
+#include <string>
+
+// Base-10 digits with a leading "-" when negative; LONG_MIN included.
+std::string DecimalText(long number);
+// The integer part of `value` (truncated toward zero) in base 10, written in
+// full however large; -0.5 gives "0".
+std::string IntegerPartText(float value);
+// `value` with two decimals, rounded as printf's "%.2f" does in the C locale;
+// written in full however large.
+std::string TwoDecimalsText(float value);
+
+#endif  // VANTOREL_CONNECTION_NUMBERTEXT_H_
