@@ -1,9 +1,11 @@
 #include "Trace.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "VantorelApi.h"
 
@@ -28,17 +30,54 @@ class ChannelLock {
 using ChannelLock = std::mutex;
 #endif
 
+// Whether anybody listens, so that a message nobody takes costs one atomic
+// load: no lock, no environment read, no system call.
+enum ChannelState : int {
+  kSettingsUnread,  // VANTOREL_TRACE not read yet: the first message reads it
+  kSilent,          // no sink and no VANTOREL_TRACE
+  kListening,       // a sink, or a VANTOREL_TRACE target
+};
+std::atomic<int> g_state{kSettingsUnread};
+
+// Guarded by g_lock.
 ChannelLock g_lock;
 TraceSink g_sink = nullptr;
 void* g_sinkContext = nullptr;
+// VANTOREL_TRACE as last read, null when unset or empty. Held in malloc'd
+// memory that the process never frees at exit, so that the message sent
+// from the module's unload, after static destructors, still finds it.
+char* g_target = nullptr;
 
-// The environment's channel: VANTOREL_TRACE = "-" for stderr, else a file
-// that each line is appended to (opened per message, so that every line is
-// on disk at once, whatever happens to the process afterwards).
-void WriteToTraceVariable(const char* message) {
+// Sets the state from the sink and the target; g_lock is held.
+void UpdateState() {
+  g_state.store(g_sink != nullptr || g_target != nullptr ? kListening : kSilent,
+                std::memory_order_release);
+}
+
+// Reads VANTOREL_TRACE into g_target and sets the state; g_lock is held.
+void LoadSettings() {
+  std::free(g_target);
+  g_target = nullptr;
   const char* target = std::getenv("VANTOREL_TRACE");
-  if (target == nullptr || *target == '\0') return;
-  const std::string line = TraceLine(message);
+  if (target != nullptr && *target != '\0') {
+    const std::size_t size = std::strlen(target) + 1;
+    g_target = static_cast<char*>(std::malloc(size));
+    if (g_target != nullptr) std::memcpy(g_target, target, size);
+  }
+  UpdateState();
+}
+
+// The environment's channel: "-" for stderr, else a file that each line is
+// appended to (opened per message, so that every line is on disk at once,
+// whatever happens to the process afterwards). A message that cannot be
+// formatted for lack of memory is dropped.
+void WriteToTarget(const char* target, const char* message) {
+  std::string line;
+  try {
+    line = TraceLine(message);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   if (std::strcmp(target, "-") == 0) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
@@ -56,18 +95,28 @@ void Vantorel_SetTraceSink(TraceSink sink, void* context) {
   std::lock_guard<ChannelLock> hold(g_lock);
   g_sink = sink;
   g_sinkContext = context;
+  // Before the first message the state stays unread, so that it reads the
+  // variable.
+  if (g_state.load(std::memory_order_relaxed) != kSettingsUnread) UpdateState();
+}
+
+void Vantorel_ReloadTraceSettings() {
+  std::lock_guard<ChannelLock> hold(g_lock);
+  LoadSettings();
 }
 
 void TraceMessage(const char* message) {
-  // Held during delivery so that a sink removed by another thread is never
-  // called afterwards and lines never interleave.
-  std::lock_guard<ChannelLock> hold(g_lock);
 #if defined(_WIN32)
   OutputDebugStringA(message);
 #endif
+  if (g_state.load(std::memory_order_acquire) == kSilent) return;
+  // Held during delivery so that a sink removed by another thread is never
+  // called afterwards and lines never interleave.
+  std::lock_guard<ChannelLock> hold(g_lock);
+  if (g_state.load(std::memory_order_relaxed) == kSettingsUnread) LoadSettings();
   if (g_sink != nullptr) {
     g_sink(message, g_sinkContext);
-  } else {
-    WriteToTraceVariable(message);
+  } else if (g_target != nullptr) {
+    WriteToTarget(g_target, message);
   }
 }

@@ -26,11 +26,18 @@ using TraceSink = void (*)(const char* message, void* context);
 // With a sink set, each trace message goes to the sink (and, on Windows, to
 // OutputDebugStringA as well). With none (nullptr restores this): on Windows
 // OutputDebugStringA; on every platform, when the environment variable
-// VANTOREL_TRACE is set (read at each message), one line per message, the
-// text C-escaped between double quotes, on stderr for "-" or appended to the
-// file it names. Messages are delivered under a lock: the sink is called by
-// one thread at a time, never after this call has removed it, and must not
-// itself call into the library. Does not take ownership of `context`.
+// VANTOREL_TRACE is set, one line per message, the text C-escaped between
+// double quotes, on stderr for "-" or appended to the file it names. The sink
+// is called by one thread at a time, never after this call has removed it
+// (removal waits for a call in progress), and must not itself call into the
+// library. Does not take ownership of `context`.
 VANTOREL_API void Vantorel_SetTraceSink(TraceSink sink, void* context);
+
+// VANTOREL_TRACE is read once, by the first message (the library sends one
+// when it is loaded), and again at each call of this function; a change of
+// the variable in between is not seen. Reading it per message would cost an
+// environment read for every message, where a message nobody listens to (no
+// sink, no VANTOREL_TRACE) costs no lock and no system or environment call.
+VANTOREL_API void Vantorel_ReloadTraceSettings();
 
 #endif  // VANTOREL_PLATFORM_VANTORELAPI_H_

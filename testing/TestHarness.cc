@@ -28,6 +28,9 @@ void SetEnvironment(const std::string& name, const std::optional<std::string>& v
     unsetenv(name.c_str());
   }
 #endif
+  // The library reads VANTOREL_TRACE once; tell it, as an application that
+  // changes the variable at run time does.
+  if (name == "VANTOREL_TRACE") Vantorel_ReloadTraceSettings();
 }
 
 }  // namespace

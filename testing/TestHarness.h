@@ -138,7 +138,8 @@ class AllocationFailure {
 };
 
 // Sets (or, with std::nullopt, removes) an environment variable for its scope
-// and puts the previous state back on destruction.
+// and puts the previous state back on destruction. A change of VANTOREL_TRACE
+// is followed by Vantorel_ReloadTraceSettings(), so that it shows at once.
 class ScopedEnvironment {
  public:
   ScopedEnvironment(const std::string& name, const std::optional<std::string>& value);
