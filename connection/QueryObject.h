@@ -17,6 +17,7 @@
 #define VANTOREL_CONNECTION_QUERYOBJECT_H_
 
 #include <string>
+#include <type_traits>
 
 #include "Requete_BdD.h"
 
@@ -66,14 +67,19 @@ class QueryObject {
 
   // Calls `visit` once per row of the result, in the engine's order, each
   // row current in turn: MoveFirst, then MoveNext between rows, never past
-  // the row count. Returns the number of rows visited (0 for none).
+  // the row count. A visitor that returns bool stops the walk by returning
+  // false. Returns the number of rows visited (0 for none).
   template <class Visit>
   int forEachRow(Visit&& visit) {
     const int rows = count();
     first();
     for (int row = 0; row < rows; ++row) {
       if (row > 0) next();
-      visit();
+      if constexpr (std::is_void_v<decltype(visit())>) {
+        visit();
+      } else if (!visit()) {
+        return row + 1;
+      }
     }
     return rows > 0 ? rows : 0;
   }

@@ -122,12 +122,20 @@ class VANTOREL_API Requete_BdD {
   // object is released by the body's QueryObject on the way out.
   template <class Body>
   int guarded(int failure, std::initializer_list<std::string*> outputs, Body&& body) noexcept {
+    return guarded(body, [&] {
+      for (std::string* output : outputs) output->clear();
+      return failure;
+    });
+  }
+  // The same where the failure answer is more than emptied strings: `fail`
+  // (which must not throw) sets the out-parameters and gives the result.
+  template <class Body, class Fail>
+  int guarded(Body&& body, Fail&& fail) noexcept {
     try {
       return body();
     } catch (...) {
-      for (std::string* output : outputs) output->clear();
       destroyQueryObject();
-      return failure;
+      return fail();
     }
   }
 

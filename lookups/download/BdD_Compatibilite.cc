@@ -6,6 +6,7 @@
 
 #include "BdD_Dependance.h"
 #include "NumberText.h"
+#include "QueryObject.h"
 #include "SqlText.h"
 #include "Trace.h"
 
@@ -53,34 +54,31 @@ std::string IdentificationClause(const Systems& systems, std::size_t i) {
 
 // Step 1: the groups of each system's rows, duplicates kept; a system whose
 // query fails or finds no row gets no list.
-std::vector<FloatArray> ReadGroupLists(CTable_48F& table, const Systems& systems) {
+std::vector<FloatArray> ReadGroupLists(QueryObject& query, const Systems& systems) {
   std::vector<FloatArray> groupLists;
   for (std::size_t i = 0; i < systems.names.size(); ++i) {
     const std::string sql =
         SqlText("SELECT GROUPE, NIVEAU FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle),
                 verbatim(IdentificationClause(systems, i)));
-    if (table.ExecQuery(sql.c_str()) != 1) {
+    if (!query.run(sql)) {
       TraceMessage("checkCompatibility erreur requete\n");
       continue;
     }
-    const int rows = table.GetRecordCount();
-    if (rows < 1) {
+    if (!query.hasRows()) {
       TraceMessage("checkCompatibility erreur nb record\n");
       continue;
     }
     TraceMessage("Groupe et niveau extraits\n");
     FloatArray groups;
-    table.MoveFirst();
-    for (int row = 0; row < rows; ++row) {
-      if (row > 0) table.MoveNext();
+    query.forEachRow([&] {
       float group = 0;
-      table.GetFloatValueAt(group, "GROUPE");
+      query.read("GROUPE", group);
       groups.push_back(group);
       Trace("l_fTmp=", IntegerPartText(group), "\n");
       float level = 0;
-      table.GetFloatValueAt(level, "NIVEAU");
+      query.read("NIVEAU", level);
       Trace("l_tvfNiveaui=", IntegerPartText(level), "\n");
-    }
+    });
     groupLists.push_back(std::move(groups));
   }
   return groupLists;
@@ -121,30 +119,26 @@ void TraceDependencies(BdD_Dependance& dependance, const Systems& systems) {
 
 // Whether COMPAT lists, in the group `sql` asks for, a system the caller did
 // not pass. A query that fails or finds no row shows none.
-bool ListsForeignSystem(CTable_48F& table, const std::string& sql, const Systems& systems) {
-  if (table.ExecQuery(sql.c_str()) != 1) return false;
+bool ListsForeignSystem(QueryObject& query, const std::string& sql, const Systems& systems) {
+  if (!query.run(sql)) return false;
   TraceMessage("Requete OK\n");
-  const int rows = table.GetRecordCount();
-  if (rows < 1) return false;
+  if (!query.hasRows()) return false;
   TraceMessage("m_pctTable->GetRecordCount() > 0\n");
-  table.MoveFirst();
-  for (int row = 0; row < rows; ++row) {
-    std::string name;
-    table.GetStringValueAt(name, "SYSTEME");
+  bool foreign = false;
+  query.forEachRow([&] {
+    const std::string name = query.text("SYSTEME");
     Trace("systeme a teste =", name, "\n");
-    if (!IsCallersSystem(systems, name)) {
-      Trace("ce systeme n'existe pas\n", "suppression du groupe\n");
-      return true;
-    }
-    table.MoveNext();
-  }
-  return false;
+    foreign = !IsCallersSystem(systems, name);
+    if (foreign) Trace("ce systeme n'existe pas\n", "suppression du groupe\n");
+    return !foreign;
+  });
+  return foreign;
 }
 
 // Step 4: drops every common group that holds a foreign system. Removal is
 // by position: the group after a removed one moves into its place and is
 // tested next.
-void RemoveGroupsWithForeignSystems(CTable_48F& table, const Systems& systems,
+void RemoveGroupsWithForeignSystems(QueryObject& query, const Systems& systems,
                                     FloatArray& l_fGroupesCommuns) {
   std::size_t position = 0;
   while (position < l_fGroupesCommuns.size()) {
@@ -152,7 +146,7 @@ void RemoveGroupsWithForeignSystems(CTable_48F& table, const Systems& systems,
         SqlText("SELECT DISTINCT SYSTEME FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle),
                 "' AND GROUPE = ", integerPart(l_fGroupesCommuns[position]));
     TraceMessage(sql);
-    if (ListsForeignSystem(table, sql, systems)) {
+    if (ListsForeignSystem(query, sql, systems)) {
       l_fGroupesCommuns.erase(l_fGroupesCommuns.begin() + position);
     } else {
       ++position;
@@ -164,16 +158,16 @@ void RemoveGroupsWithForeignSystems(CTable_48F& table, const Systems& systems,
 // query. A level is taken only from a row that exists, and an unread one
 // stays marked as such at its own position, so that no file is ever chosen
 // against another system's level or an invented one.
-CurrentLevels ReadCurrentLevels(CTable_48F& table, const Systems& systems, float group) {
+CurrentLevels ReadCurrentLevels(QueryObject& query, const Systems& systems, float group) {
   CurrentLevels levels;
   for (std::size_t i = 0; i < systems.names.size(); ++i) {
     const std::string sql =
         SqlText("SELECT NIVEAU FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle),
                 verbatim(IdentificationClause(systems, i)), " AND GROUPE = ", integerPart(group));
     std::optional<float> current;
-    if (table.ExecQuery(sql.c_str()) == 1 && table.MoveFirst() == 1) {
+    if (query.run(sql) && query.table().MoveFirst() == 1) {
       float level = 0;
-      table.GetFloatValueAt(level, "NIVEAU");
+      query.read("NIVEAU", level);
       current = level;
       Trace("ajout niveau:", IntegerPartText(level), "\n");
     }
@@ -182,52 +176,48 @@ CurrentLevels ReadCurrentLevels(CTable_48F& table, const Systems& systems, float
   return levels;
 }
 
-// Step 7 for one system whose choice query gave `rows` rows, highest level
+// Step 7 for one system, on the rows of its choice query, highest level
 // first: adds its field to p_sFichiers unless the rows run out undecided.
-void ChooseFile(CTable_48F& table, int rows, float currentLevel, const std::string& fsav,
+void ChooseFile(QueryObject& query, float currentLevel, const std::string& fsav,
                 std::string& p_sFichiers, int& p_iTelechargeable) {
   // A name of fewer than 4 characters has no part before a 4-character
   // extension, so it matches no row (an empty FSAVE included).
   const bool hasNamePart = fsav.size() >= 4;
   const std::string namePart = hasNamePart ? fsav.substr(0, fsav.size() - 4) : std::string();
-  table.MoveFirst();
-  for (int row = 0; row < rows; ++row) {
+  query.forEachRow([&] {
     float candidate = 0;
-    table.GetFloatValueAt(candidate, "NIVEAU");
+    query.read("NIVEAU", candidate);
     Trace("l_fTmp: ", IntegerPartText(candidate), "\n",
           "l_NiveauFamGrp: ", IntegerPartText(currentLevel), "\n");
     if (currentLevel >= candidate) {
       TraceMessage("Calculo non telechargeable\n");
       p_sFichiers += '|';
-      return;
+      return false;
     }
-    std::string rowFsav;
-    table.GetStringValueAt(rowFsav, "FSAVE");
+    const std::string rowFsav = query.text("FSAVE");
     Trace("p_tvsFSAVs[i]: ", fsav, "\n",
           "p_tvsFSAVs[i].substr(0,p_tvsFSAVs[i].length()-4): ", namePart, "\n",
           "l_tcFSAV: ", rowFsav, "\n");
     if (hasNamePart && namePart == rowFsav) {
       Trace("Meilleur niveau: ", IntegerPartText(candidate), "\n");
       p_iTelechargeable = 1;
-      std::string file;
-      table.GetStringValueAt(file, "NOMDUFICHI");
-      p_sFichiers += file;
+      p_sFichiers += query.text("NOMDUFICHI");
       p_sFichiers += '|';
-      return;
+      return false;
     }
     TraceMessage("Enregistrement suivant\n");
-    table.MoveNext();
-  }
+    return true;
+  });
 }
 
 // Steps 6 and 7 with the single common group. false when a choice query
 // failed or found no row: the caller then ends with "" and 0.
-bool ChooseFiles(CTable_48F& table, const Systems& systems, float group, std::string& p_sFichiers,
+bool ChooseFiles(QueryObject& query, const Systems& systems, float group, std::string& p_sFichiers,
                  int& p_iTelechargeable) {
   TraceMessage("checkCompatibility groupe commun OK\n");
   const std::string groupText = IntegerPartText(group);
   Trace("groupe commun =", groupText, "\n");
-  const CurrentLevels levels = ReadCurrentLevels(table, systems, group);
+  const CurrentLevels levels = ReadCurrentLevels(query, systems, group);
 
   p_iTelechargeable = 0;
   p_sFichiers.clear();
@@ -237,12 +227,11 @@ bool ChooseFiles(CTable_48F& table, const Systems& systems, float group, std::st
                 quoted(systems.vehicle), "' AND SYSTEME = '", quoted(systems.names[i]),
                 "' AND REFHARD = '", quoted(systems.refHard[i]), "'",
                 " AND GROUPE = ", integerPart(group), " ", "ORDER BY NIVEAU DESC");
-    if (table.ExecQuery(sql.c_str()) != 1) {
+    if (!query.run(sql)) {
       TraceMessage("checkCompatibility erreur requete 2\n");
       return false;
     }
-    const int rows = table.GetRecordCount();
-    if (rows < 1) {
+    if (!query.hasRows()) {
       TraceMessage("checkCompatibility erreur nb record 2\n");
       return false;
     }
@@ -254,7 +243,7 @@ bool ChooseFiles(CTable_48F& table, const Systems& systems, float group, std::st
       p_sFichiers += '|';
       continue;
     }
-    ChooseFile(table, rows, *levels[i], systems.fsavs[i], p_sFichiers, p_iTelechargeable);
+    ChooseFile(query, *levels[i], systems.fsavs[i], p_sFichiers, p_iTelechargeable);
   }
   TraceMessage("checkCompatibility OK\n");
   return true;
@@ -268,40 +257,47 @@ int BdD_Compatibilite::checkCompatibility(const std::string& p_sVehicule,
                                           const StringArray& p_tvsRefSoft,
                                           const StringArray& p_tvsFSAVs, std::string& p_sFichiers,
                                           int& p_iTelechargeable) {
-  TraceMessage("BdD_Compatibilite::checkCompatibility\n");
-  if (!isOpen()) return 0;
-  const std::size_t count = p_tvsIEAs.size();
-  if (p_tvsRefHard.size() < count || p_tvsRefSoft.size() < count || p_tvsFSAVs.size() < count) {
-    // A system without all three references cannot be identified: refuse
-    // the whole check rather than guess, and download nothing.
-    TraceMessage("checkCompatibility erreur : tableaux trop courts\n");
+  // Whatever stops the check on the way (an allocation that failed) ends it
+  // as an error ending does: nothing to download.
+  const auto nothingToDownload = [&] {
     p_sFichiers.clear();
     p_iTelechargeable = 0;
     return 1;
-  }
-  if (!makeQueryObject()) return 0;
-  const Systems systems{p_sVehicule, p_tvsIEAs, p_tvsRefHard, p_tvsRefSoft, p_tvsFSAVs};
-  CTable_48F& table = *m_pctTable;
+  };
+  return guarded(
+      [&] {
+        TraceMessage("BdD_Compatibilite::checkCompatibility\n");
+        if (!isOpen()) return 0;
+        const std::size_t count = p_tvsIEAs.size();
+        if (p_tvsRefHard.size() < count || p_tvsRefSoft.size() < count ||
+            p_tvsFSAVs.size() < count) {
+          // A system without all three references cannot be identified:
+          // refuse the whole check rather than guess, and download nothing.
+          TraceMessage("checkCompatibility erreur : tableaux trop courts\n");
+          return nothingToDownload();
+        }
+        // The private connection is declared before the query object's
+        // guard, so that it is destroyed after the query object on every
+        // return. Without a first system there is nothing to ask it.
+        BdD_Dependance dependance;
+        QueryObject query(*this);
+        if (!query.make()) return 0;
+        const Systems systems{p_sVehicule, p_tvsIEAs, p_tvsRefHard, p_tvsRefSoft, p_tvsFSAVs};
 
-  FloatArray l_fGroupesCommuns = CommonGroups(ReadGroupLists(table, systems));
-  // The private connection; declared here so that it is destroyed after the
-  // query object on every return below. Without a first system there is
-  // nothing to ask it.
-  BdD_Dependance dependance;
-  if (count > 0) TraceDependencies(dependance, systems);
-  RemoveGroupsWithForeignSystems(table, systems, l_fGroupesCommuns);
+        FloatArray l_fGroupesCommuns = CommonGroups(ReadGroupLists(query, systems));
+        if (count > 0) TraceDependencies(dependance, systems);
+        RemoveGroupsWithForeignSystems(query, systems, l_fGroupesCommuns);
 
-  bool chosen = false;
-  if (l_fGroupesCommuns.size() == 1) {
-    chosen = ChooseFiles(table, systems, l_fGroupesCommuns.front(), p_sFichiers, p_iTelechargeable);
-  } else {
-    Trace("checkCompatibility erreur : nb groupe commun = ",
-          DecimalText(static_cast<long>(l_fGroupesCommuns.size())), "\n");
-  }
-  if (!chosen) {
-    p_sFichiers.clear();
-    p_iTelechargeable = 0;
-  }
-  destroyQueryObject();
-  return 1;
+        bool chosen = false;
+        if (l_fGroupesCommuns.size() == 1) {
+          chosen = ChooseFiles(query, systems, l_fGroupesCommuns.front(), p_sFichiers,
+                               p_iTelechargeable);
+        } else {
+          Trace("checkCompatibility erreur : nb groupe commun = ",
+                DecimalText(static_cast<long>(l_fGroupesCommuns.size())), "\n");
+        }
+        if (!chosen) nothingToDownload();
+        return 1;
+      },
+      nothingToDownload);
 }
