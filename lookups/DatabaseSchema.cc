@@ -61,9 +61,14 @@ const std::vector<SchemaTable>& DatabaseSchema() {
         {"NIVEAU", kNumber, "BdD_Compatibilite::checkCompatibility"},
         {"NOMDUFICHI", kShown, "BdD_Compatibilite::checkCompatibility"}}},
       {"depend",
-       {{"VEHICULE", kText, "BdD_Dependance::getDependancies"},
-        {"IEA", kText, "BdD_Dependance::getDependancies, BdD_Dependance::isSystemUsingGdC"},
-        {"IDGRPIEA", kNumber, "BdD_Dependance::getDependancies"},
+       // The compatibility check reads it through its private connection.
+       {{"VEHICULE", kText,
+         "BdD_Dependance::getDependancies, BdD_Compatibilite::checkCompatibility"},
+        {"IEA", kText,
+         "BdD_Dependance::getDependancies, BdD_Dependance::isSystemUsingGdC, "
+         "BdD_Compatibilite::checkCompatibility"},
+        {"IDGRPIEA", kNumber,
+         "BdD_Dependance::getDependancies, BdD_Compatibilite::checkCompatibility"},
         {"NOMINTERNE", kText, "BdD_Dependance::isSystemUsingGdC"}}},
       {"CALCTLCH",
        {{"VEHICULE", kText, "BdD_TypeTchgt::getTypeTelechargement"},

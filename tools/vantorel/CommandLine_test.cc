@@ -14,6 +14,7 @@ const LookupEntry kEntry{"BdD_Test::every",
                           {"p_tvsList", Role::In, ValueType::List},
                           {"p_iFlag", Role::Out, ValueType::Number}},
                          ResultType::Status,
+                         nullptr,
                          nullptr};
 
 TEST(CommandLineTest, OptionsStandAnywhereBeforeTheEndMarker) {

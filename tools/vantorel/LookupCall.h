@@ -90,18 +90,23 @@ struct Method<R (C::*)(A...)> {
 };
 
 template <auto M, std::size_t... I>
-CallOutcome Call(const std::string& database, std::vector<Value>& values,
+CallOutcome Call(PrepareInstance prepare, const void* context, std::vector<Value>& values,
                  std::index_sequence<I...>) {
   using Traits = Method<decltype(M)>;
   CallOutcome outcome;
   typename Traits::Class instance;
-  outcome.opened = instance.open(database) == 1;
+  outcome.opened = prepare(instance, context);
   if (!outcome.opened) return outcome;
   Traits::ResultKind::Store(
       (instance.*
        M)(Parameter<std::tuple_element_t<I, typename Traits::Arguments>>::Bind(values[I])...),
       outcome);
   return outcome;
+}
+
+// Opens the instance on the directory that `context` points to.
+inline bool OpenOnDatabase(Requete_BdD& instance, const void* context) {
+  return instance.open(*static_cast<const std::string*>(context)) == 1;
 }
 
 template <auto M, std::size_t N, std::size_t... I>
@@ -115,7 +120,10 @@ LookupEntry Entry(const char* name, const char* summary, const char* const (&nam
                      Parameter<std::tuple_element_t<I, typename Traits::Arguments>>::type}...},
       Traits::ResultKind::type,
       [](const std::string& database, std::vector<Value>& values) {
-        return Call<M>(database, values, std::index_sequence<I...>());
+        return Call<M>(OpenOnDatabase, &database, values, std::index_sequence<I...>());
+      },
+      [](PrepareInstance prepare, const void* context, std::vector<Value>& values) {
+        return Call<M>(prepare, context, values, std::index_sequence<I...>());
       }};
 }
 

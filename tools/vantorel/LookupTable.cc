@@ -1,11 +1,9 @@
 #include "LookupTable.h"
 
-#include "BdD_Bureau.h"
-#include "BdD_Compatibilite.h"
-#include "BdD_Dependance.h"
-#include "BdD_DescripTchgt.h"
-#include "BdD_TypeTchgt.h"
 #include "LookupCall.h"
+// The umbrella alone, so that a lookup that is in this table but missing
+// from Vantorel.h does not compile.
+#include "Vantorel.h"
 
 const std::vector<LookupEntry>& LookupTable() {
   static const std::vector<LookupEntry> table = {

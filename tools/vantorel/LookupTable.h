@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Requete_BdD.h"
 #include "VantorelApi.h"
 
 enum class Role { In, Out };
@@ -46,6 +47,10 @@ struct CallOutcome {
   std::string text;     // the result of a Text method
 };
 
+// Puts a fresh instance into the state a call needs (opened on a database,
+// say); false when it could not, and the method is then not called.
+using PrepareInstance = bool (*)(Requete_BdD& instance, const void* context);
+
 struct LookupEntry {
   const char* name;                       // "CLASS::METHOD", as typed on the command line
   const char* summary;                    // one line: what it answers, from which table
@@ -54,6 +59,10 @@ struct LookupEntry {
   // Makes an instance, opens it on the directory, calls the method with one
   // Value per parameter (outputs written back into them).
   CallOutcome (*call)(const std::string& database, std::vector<Value>& values);
+  // The same on an instance that `prepare` readied instead of opening it
+  // (never opened, opened then closed, ...): outcome.opened is its answer.
+  CallOutcome (*callPrepared)(PrepareInstance prepare, const void* context,
+                              std::vector<Value>& values);
 };
 
 // Every lookup, in the order that `vantorel list` shows them.
