@@ -4,3 +4,35 @@ function(vantorel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
   endif()
 endfunction()
+
+# Headers. A consumer of the libraries, in the build tree as after
+# installation, sees only the public headers: they are copied into one folder
+# of the build tree (and installed from the same list), while every source
+# folder is on the include path of the library's own code and of the tests
+# only, through the interface target vantorel_internal.
+add_library(vantorel_internal INTERFACE)
+set(VANTOREL_PUBLIC_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
+
+# Makes FILES public: copied into the build tree's public folder (again
+# whenever one changes) and recorded for installation.
+function(vantorel_public_headers)
+  foreach(file ${ARGN})
+    get_filename_component(path ${file} ABSOLUTE)
+    get_filename_component(name ${file} NAME)
+    configure_file(${path} ${VANTOREL_PUBLIC_INCLUDE_DIR}/${name} COPYONLY)
+    set_property(GLOBAL APPEND PROPERTY VANTOREL_PUBLIC_HEADERS ${path})
+  endforeach()
+endfunction()
+
+# Puts the calling folder on the private include path.
+function(vantorel_private_folder)
+  target_include_directories(vantorel_internal INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# Called by each folder of lookups/: the folder is private, its BdD_*.h
+# headers (one exported lookup class each) are public.
+function(vantorel_lookup_subsystem)
+  vantorel_private_folder()
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/BdD_*.h)
+  vantorel_public_headers(${headers})
+endfunction()

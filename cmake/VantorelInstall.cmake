@@ -20,15 +20,8 @@ install(TARGETS Vantorel KelBD48F Keldial EXPORT VantorelTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/Vantorel.h
-              ${PROJECT_SOURCE_DIR}/connection/Requete_BdD.h
-              ${PROJECT_SOURCE_DIR}/platform/VantorelApi.h
-              ${PROJECT_SOURCE_DIR}/platform/KelBD48F.h
-              ${PROJECT_SOURCE_DIR}/platform/Keldial.h
-        DESTINATION ${VANTOREL_INSTALL_INCLUDEDIR})
-# Every header of a lookup folder declares one exported lookup class;
-# Vantorel.h includes them by file name, so they are installed side by side.
-file(GLOB lookup_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/lookups/*/BdD_*.h)
-install(FILES ${lookup_headers} DESTINATION ${VANTOREL_INSTALL_INCLUDEDIR})
+# The public headers, as the build tree's consumers see them.
+get_property(public_headers GLOBAL PROPERTY VANTOREL_PUBLIC_HEADERS)
+install(FILES ${public_headers} DESTINATION ${VANTOREL_INSTALL_INCLUDEDIR})
 install(EXPORT VantorelTargets NAMESPACE Vantorel:: FILE VantorelConfig.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vantorel)
