@@ -19,7 +19,11 @@
 //   delete base;
 //
 // Both classes are allocated with new (std::nothrow) by their users; the
-// class-level operators below let tests make such allocations fail.
+// class-level operators below let tests make such allocations fail. No
+// exception leaves a method: a call that runs out of memory answers as one
+// that did not run (ExecQuery 0 with the error text "out of memory", a read
+// ""/0), and a handle or query object made while memory ran out answers
+// every call so.
 #ifndef VANTOREL_PLATFORM_KELBD48F_H_
 #define VANTOREL_PLATFORM_KELBD48F_H_
 
@@ -55,10 +59,12 @@ class KELBD48F_API CDatabase_48F {
   CDatabase_48F(const CDatabase_48F&) = delete;
   CDatabase_48F& operator=(const CDatabase_48F&) = delete;
 
-  // The directory of the tables. Always returns 1; a wrong directory shows
-  // in the queries, whose ExecQuery then returns 0.
+  // The directory of the tables. Returns 1, or 0 when it could not be kept
+  // for lack of memory (queries then fail); a wrong directory shows in the
+  // queries, whose ExecQuery then returns 0.
   int SetChemin(const char* path);
-  // The private directory; kept and reported, not read. Always returns 1.
+  // The private directory; kept and reported, not read. Returns 1, or 0
+  // when it could not be kept for lack of memory.
   int SetCheminPrive(const char* path);
   // What SetChemin / SetCheminPrive last received ("" before).
   const char* GetChemin() const;

@@ -29,7 +29,8 @@
 // with nothing else trimmed. No set-up file, an unreadable one, no such
 // line, a null key, or a value over 1 MiB: `value` receives `defaultValue`.
 // Any file content is safe to read: bytes are compared as they are, and
-// memory stays bounded whatever the size of the file or its lines. Returns 1
+// memory stays bounded whatever the size of the file or its lines; running
+// out of memory gives the default value too, never an exception. Returns 1
 // when the key was found, else 0.
 KELDIAL_API int LoadSetupPath(const char* key, const std::string& defaultValue, std::string& value);
 

@@ -102,16 +102,26 @@ bool FindValue(FileBytes& in, const std::string& key, std::string& value) {
 
 }  // namespace
 
+// No exception leaves it (on Windows it could not cross the module's
+// boundary): running out of memory reads as no set-up line.
 int LoadSetupPath(const char* key, const std::string& defaultValue, std::string& value) {
-  const std::string name = SetupFileName();
-  if (key != nullptr && !name.empty()) {
-    FileBytes in(name);
-    std::string found;
-    if (!in.failed() && FindValue(in, key, found)) {
-      value = std::move(found);
-      return 1;
+  try {
+    const std::string name = SetupFileName();
+    if (key != nullptr && !name.empty()) {
+      FileBytes in(name);
+      std::string found;
+      if (!in.failed() && FindValue(in, key, found)) {
+        value = std::move(found);
+        return 1;
+      }
+    }
+    value = defaultValue;
+  } catch (...) {
+    try {
+      value = defaultValue;
+    } catch (...) {
+      value.clear();
     }
   }
-  value = defaultValue;
   return 0;
 }

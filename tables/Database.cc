@@ -114,6 +114,10 @@ bool TakeFailure(std::atomic<int>& pending) {
   return false;
 }
 
+// The error text of a query object whose state could not be allocated, and
+// of a query that ran out of memory.
+const char kOutOfMemory[] = "out of memory";
+
 void RunQuery(QueryState& state, const char* sql) {
   if (sql == nullptr) {
     state.error = "no SQL text";
@@ -144,8 +148,11 @@ void RunQuery(QueryState& state, const char* sql) {
 using kelbd48f::QueryState;
 using kelbd48f::Value;
 
+// No exception leaves these methods: on Windows it could not cross the
+// module's boundary. A handle or query object whose state could not be
+// allocated (state_ null) answers every call as one that did not run.
 CDatabase_48F::CDatabase_48F(const char*, const char*, const char*)
-    : state_(new kelbd48f::DatabaseState()) {
+    : state_(new (std::nothrow) kelbd48f::DatabaseState()) {
   ++kelbd48f::live_databases;
   kelbd48f::Notify(KelEvent::DatabaseCreated, "");
 }
@@ -159,23 +166,37 @@ CDatabase_48F::~CDatabase_48F() {
 
 int CDatabase_48F::SetChemin(const char* path) {
   kelbd48f::Notify(KelEvent::SetChemin, path);
-  std::lock_guard<std::mutex> lock(state_->mutex);
-  state_->chemin = path != nullptr ? path : "";
-  state_->directory.reset();
+  if (state_ == nullptr) return 0;
+  try {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    // Cleared first, so that a path that cannot be kept leaves none (queries
+    // fail) rather than the previous one.
+    state_->directory.reset();
+    state_->chemin.clear();
+    state_->chemin = path != nullptr ? path : "";
+  } catch (...) {
+    return 0;
+  }
   return 1;
 }
 
 int CDatabase_48F::SetCheminPrive(const char* path) {
   kelbd48f::Notify(KelEvent::SetCheminPrive, path);
-  state_->chemin_prive = path != nullptr ? path : "";
+  if (state_ == nullptr) return 0;
+  try {
+    state_->chemin_prive.clear();
+    state_->chemin_prive = path != nullptr ? path : "";
+  } catch (...) {
+    return 0;
+  }
   return 1;
 }
 
 const char* CDatabase_48F::GetChemin() const {
-  return state_->chemin.c_str();
+  return state_ != nullptr ? state_->chemin.c_str() : "";
 }
 const char* CDatabase_48F::GetCheminPrive() const {
-  return state_->chemin_prive.c_str();
+  return state_ != nullptr ? state_->chemin_prive.c_str() : "";
 }
 
 void* CDatabase_48F::operator new(std::size_t size, const std::nothrow_t&) noexcept {
@@ -193,7 +214,8 @@ void CDatabase_48F::operator delete(void* memory) noexcept {
 }
 
 CTable_48F::CTable_48F(const CDatabase_48F& database, const char*)
-    : state_(new QueryState(*database.state_)) {
+    : state_(database.state_ != nullptr ? new (std::nothrow) QueryState(*database.state_)
+                                        : nullptr) {
   ++kelbd48f::live_tables;
   kelbd48f::Notify(KelEvent::TableCreated, "");
 }
@@ -206,6 +228,7 @@ CTable_48F::~CTable_48F() {
 
 int CTable_48F::ExecQuery(const char* sql) {
   kelbd48f::Notify(KelEvent::ExecQuery, sql);
+  if (state_ == nullptr) return 0;
   QueryState& state = *state_;
   state.has_result = false;
   state.result = kelbd48f::Result();
@@ -213,9 +236,15 @@ int CTable_48F::ExecQuery(const char* sql) {
   try {
     kelbd48f::RunQuery(state, sql);
   } catch (const std::bad_alloc&) {
-    state.error = "out of memory";
+    state.error = kelbd48f::kOutOfMemory;
   } catch (const std::exception& failure) {
-    state.error = failure.what();
+    try {
+      state.error = failure.what();
+    } catch (...) {
+      state.error = kelbd48f::kOutOfMemory;
+    }
+  } catch (...) {
+    state.error.clear();
   }
   if (!state.has_result) {
     state.result = kelbd48f::Result();
@@ -226,32 +255,46 @@ int CTable_48F::ExecQuery(const char* sql) {
 }
 
 int CTable_48F::GetRecordCount() {
-  if (!state_->has_result || state_->result.rows.empty()) return -1;
+  if (state_ == nullptr || !state_->has_result || state_->result.rows.empty()) return -1;
   return static_cast<int>(state_->result.rows.size());
 }
 
 int CTable_48F::MoveFirst() {
+  if (state_ == nullptr) return 0;
   state_->current = 0;
   return state_->HasRow() ? 1 : 0;
 }
 
 int CTable_48F::MoveNext() {
+  if (state_ == nullptr) return 0;
   if (state_->HasRow()) ++state_->current;
   return state_->HasRow() ? 1 : 0;
 }
 
+// The readers copy a cell, which allocates for a text: a failure reads as
+// no value.
 int CTable_48F::GetStringValueAt(std::string& value, const char* column) {
   value.clear();
-  Value cell;
-  if (!state_->ValueAt(column, cell)) return 0;
-  kelbd48f::AppendText(value, cell);
+  if (state_ == nullptr) return 0;
+  try {
+    Value cell;
+    if (!state_->ValueAt(column, cell)) return 0;
+    kelbd48f::AppendText(value, cell);
+  } catch (...) {
+    value.clear();
+    return 0;
+  }
   return 1;
 }
 
 float CTable_48F::GetFloatValueAt(float& value, const char* column) {
   value = 0;
   Value cell;
-  if (!state_->ValueAt(column, cell) || cell.null) return value;
+  try {
+    if (state_ == nullptr || !state_->ValueAt(column, cell) || cell.null) return value;
+  } catch (...) {
+    return value;
+  }
   double number = cell.number;
   if (cell.type == kelbd48f::ColumnType::Text && !kelbd48f::ParseDecimal(cell.text, number)) {
     number = 0;
@@ -263,7 +306,11 @@ float CTable_48F::GetFloatValueAt(float& value, const char* column) {
 int CTable_48F::GetBoolValueAt(int& value, const char* column) {
   value = 0;
   Value cell;
-  if (!state_->ValueAt(column, cell) || cell.null) return value;
+  try {
+    if (state_ == nullptr || !state_->ValueAt(column, cell) || cell.null) return value;
+  } catch (...) {
+    return value;
+  }
   if (cell.type == kelbd48f::ColumnType::Text) {
     bool logical = false;
     double number = 0;
@@ -279,7 +326,8 @@ int CTable_48F::GetBoolValueAt(int& value, const char* column) {
 }
 
 int CTable_48F::GetColumnCount() const {
-  return state_->has_result ? static_cast<int>(state_->result.columns.size()) : 0;
+  return state_ != nullptr && state_->has_result ? static_cast<int>(state_->result.columns.size())
+                                                 : 0;
 }
 
 const char* CTable_48F::GetColumnName(int index) const {
@@ -294,12 +342,16 @@ const char* CTable_48F::GetColumnType(int index) const {
 }
 
 int CTable_48F::IsNullAt(const char* column) {
-  Value cell;
-  return state_->ValueAt(column, cell) && cell.null ? 1 : 0;
+  try {
+    Value cell;
+    return state_ != nullptr && state_->ValueAt(column, cell) && cell.null ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
 }
 
 const char* CTable_48F::GetErrorText() const {
-  return state_->error.c_str();
+  return state_ != nullptr ? state_->error.c_str() : kelbd48f::kOutOfMemory;
 }
 
 void* CTable_48F::operator new(std::size_t size, const std::nothrow_t&) noexcept {
