@@ -106,7 +106,9 @@ class Generator {
     Sql sql;
     sql.Add(Keyword("SELECT") + " ");
     const bool distinct = Chance(0.25);
+    const bool all = !distinct && Chance(0.15);
     if (distinct) sql.Add(Keyword("DISTINCT") + " ");
+    if (all) sql.Add(Keyword("ALL") + " ");
     // The select list: *, or distinct columns with unique aliases.
     std::vector<std::string> names;  // how the result columns are named
     std::vector<std::string> list;
@@ -183,7 +185,7 @@ class Generator {
       sqlite += condition;
     }
     sqlite += " ORDER BY " + (order_by.empty() ? "" : order_by + ", ") + "rowid";
-    sql.sqlite = "SELECT " + sqlite;
+    sql.sqlite = (all ? "SELECT ALL " : "SELECT ") + sqlite;
     return sql;
   }
 

@@ -15,3 +15,13 @@ std::vector<std::string> ReadRows(CTable_48F& table) {
   }
   return rows;
 }
+
+QueryOutcome RunQuery(CDatabase_48F& base, const std::string& sql) {
+  CTable_48F table(base, "");
+  QueryOutcome outcome;
+  outcome.ran = table.ExecQuery(sql.c_str());
+  outcome.count = table.GetRecordCount();
+  outcome.rows = ReadRows(table);
+  outcome.error = table.GetErrorText();
+  return outcome;
+}

@@ -11,6 +11,16 @@
 
 #include "KelBD48F.h"
 
+// What one ExecQuery on a fresh query object gave: its result, the record
+// count, every row (as ReadRows gives them) and the error text.
+struct QueryOutcome {
+  int ran = 0;
+  int count = 0;
+  std::vector<std::string> rows;
+  std::string error;
+};
+QueryOutcome RunQuery(CDatabase_48F& base, const std::string& sql);
+
 // Every row from the first, each row's values read as text by column name
 // and joined by "|" in select-list order. Leaves the last row current.
 std::vector<std::string> ReadRows(CTable_48F& table);

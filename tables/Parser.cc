@@ -28,6 +28,8 @@ class StatementParser {
     if (IsKeyword(Peek(), Keyword::Distinct)) {
       Next();
       statement_.distinct = true;
+    } else if (IsKeyword(Peek(), Keyword::All)) {
+      Next();  // every row, as without a quantifier
     }
     if (Peek().kind == TokenKind::Star) {
       Next();

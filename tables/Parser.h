@@ -6,7 +6,7 @@
 //              statement, error)) { /* error: "syntax error at offset ..." */ }
 //
 // The grammar:
-//   select  := SELECT [DISTINCT] ( * | item {, item} ) FROM table
+//   select  := SELECT [DISTINCT | ALL] ( * | item {, item} ) FROM table
 //              [WHERE expr] [ORDER BY key [ASC|DESC] {, key [ASC|DESC]}] [;]
 //   item    := column [[AS] alias]      key := column | alias | position
 //   table   := name | 'file name'

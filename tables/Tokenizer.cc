@@ -26,15 +26,13 @@ struct KeywordName {
   std::string_view name;
   Keyword keyword;
 };
-constexpr KeywordName kKeywords[] = {{"SELECT", Keyword::Select},   {"DISTINCT", Keyword::Distinct},
-                                     {"FROM", Keyword::From},       {"WHERE", Keyword::Where},
-                                     {"ORDER", Keyword::Order},     {"BY", Keyword::By},
-                                     {"ASC", Keyword::Asc},         {"DESC", Keyword::Desc},
-                                     {"AS", Keyword::As},           {"AND", Keyword::And},
-                                     {"OR", Keyword::Or},           {"NOT", Keyword::Not},
-                                     {"BETWEEN", Keyword::Between}, {"IN", Keyword::In},
-                                     {"IS", Keyword::Is},           {"NULL", Keyword::Null},
-                                     {"LIKE", Keyword::Like}};
+constexpr KeywordName kKeywords[] = {
+    {"SELECT", Keyword::Select}, {"DISTINCT", Keyword::Distinct}, {"ALL", Keyword::All},
+    {"FROM", Keyword::From},     {"WHERE", Keyword::Where},       {"ORDER", Keyword::Order},
+    {"BY", Keyword::By},         {"ASC", Keyword::Asc},           {"DESC", Keyword::Desc},
+    {"AS", Keyword::As},         {"AND", Keyword::And},           {"OR", Keyword::Or},
+    {"NOT", Keyword::Not},       {"BETWEEN", Keyword::Between},   {"IN", Keyword::In},
+    {"IS", Keyword::Is},         {"NULL", Keyword::Null},         {"LIKE", Keyword::Like}};
 
 Keyword KeywordOf(std::string_view word) {
   if (word.size() < 2 || word.size() > 8) return Keyword::None;

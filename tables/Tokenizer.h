@@ -44,6 +44,7 @@ enum class Keyword : std::uint8_t {
   None,
   Select,
   Distinct,
+  All,
   From,
   Where,
   Order,
