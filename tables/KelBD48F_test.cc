@@ -16,14 +16,7 @@
 
 namespace {
 
-// What one ExecQuery gave: its result, the record count, every row (each
-// row's values joined by "|", columns in select-list order) and the error.
-struct Outcome {
-  int ran = 0;
-  int count = 0;
-  std::vector<std::string> rows;
-  std::string error;
-};
+using Outcome = QueryOutcome;
 
 class Engine {
  public:
@@ -32,15 +25,7 @@ class Engine {
     base_->SetChemin(path.c_str());
     base_->SetCheminPrive(path.c_str());
   }
-  Outcome Run(const std::string& sql) {
-    CTable_48F table(*base_, "");
-    Outcome outcome;
-    outcome.ran = table.ExecQuery(sql.c_str());
-    outcome.count = table.GetRecordCount();
-    outcome.rows = ReadRows(table);
-    outcome.error = table.GetErrorText();
-    return outcome;
-  }
+  Outcome Run(const std::string& sql) { return RunQuery(*base_, sql); }
   CDatabase_48F& base() { return *base_; }
 
  private:
