@@ -1,0 +1,63 @@
+#include "LookupSamples.h"
+
+#include <utility>
+
+#include "CommandLine.h"
+
+namespace {
+
+struct Sample {
+  const char* lookup;
+  std::vector<std::string> arguments;  // as on the command line, bytes in code page 1252
+};
+
+// The "found" cases of sample/README.md.
+const std::vector<Sample>& Samples() {
+  static const std::vector<Sample> samples = {
+      {"BdD_Bureau::getVehicule", {"0A"}},
+      {"BdD_Bureau::getNomInterneVehicule", {"3D"}},
+      {"BdD_Bureau::getLangue", {"FR"}},
+      {"BdD_Bureau::getCodeJava",
+       {"Fran\xe7"
+        "ais"}},
+      {"BdD_Compatibilite::checkCompatibility",
+       {"A71", "[", "INJ", "BSI", "]", "[", "9661234580", "9657123480", "]", "[", "0512", "0230",
+        "]", "[", "F71INJ.S05", "F71BSI.S02", "]"}},
+      {"BdD_Dependance::isSystemUsingGdC", {"A72", "BVA"}},
+      {"BdD_Dependance::getDependancies", {"A71", "INJ"}},
+      {"BdD_TypeTchgt::getTypeTelechargement", {"A71", "BSI"}},
+      {"BdD_DescripTchgt::getDescriptionTelechargement", {"A71", "F71INJ", "07", "0712"}},
+  };
+  return samples;
+}
+
+const Sample* FindSample(const std::string& name) {
+  for (const Sample& sample : Samples()) {
+    if (name == sample.lookup) return &sample;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string SampleDatabase() {
+  return VANTOREL_SOURCE_SAMPLE_DATABASE;
+}
+
+bool HasSample(const std::string& name) {
+  return FindSample(name) != nullptr;
+}
+
+bool SampleInputs(const LookupEntry& entry, std::vector<Value>& values, std::string& error) {
+  if (const Sample* sample = FindSample(entry.name)) {
+    return BindArguments(entry, sample->arguments, true, values, error);
+  }
+  values.assign(entry.parameters.size(), Value());
+  for (std::size_t p = 0; p < entry.parameters.size(); ++p) {
+    if (entry.parameters[p].role == Role::Out) continue;
+    values[p].text = "X";
+    values[p].number = 1;
+    values[p].list = {"X"};
+  }
+  return true;
+}
