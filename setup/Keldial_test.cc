@@ -4,7 +4,7 @@
 #include <fstream>
 #include <optional>
 
-#include "TestHarness.h"
+#include "EngineHarness.h"
 
 namespace {
 
@@ -76,12 +76,12 @@ TEST(LoadSetupPathTest, FirstLineBeginningWithTheKeyGivesTheRestOfIt) {
 
 TEST(LoadSetupPathTest, MissingOrUnreadableFileGivesTheDefault) {
   {
-    ScopedEnvironment missing("VANTOREL_SETUP", TemporaryPath("vantorel-missing"));
+    ScopedEnvironmentVariable missing("VANTOREL_SETUP", TemporaryPath("vantorel-missing"));
     ExpectRead(ReadKey(), 0, kDefault);
   }
   {
     TestDatabase directory;  // a directory, not a file
-    ScopedEnvironment named("VANTOREL_SETUP", directory.path());
+    ScopedEnvironmentVariable named("VANTOREL_SETUP", directory.path());
     ExpectRead(ReadKey(), 0, kDefault);
   }
   {
@@ -130,11 +130,11 @@ TEST(LoadSetupPathTest, DefaultLocationIsUnderTheConfigurationDirectory) {
       {"empty XDG_CONFIG_HOME", std::nullopt, "", "from home"},
       {"empty VANTOREL_SETUP", "", home.path() + "/xdg", "from xdg"},
   };
-  ScopedEnvironment homeVariable("HOME", home.path());
+  ScopedEnvironmentVariable homeVariable("HOME", home.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScopedEnvironment setup("VANTOREL_SETUP", c.setup);
-    ScopedEnvironment xdg("XDG_CONFIG_HOME", c.xdg);
+    ScopedEnvironmentVariable setup("VANTOREL_SETUP", c.setup);
+    ScopedEnvironmentVariable xdg("XDG_CONFIG_HOME", c.xdg);
     ExpectRead(ReadKey(), 1, c.value);
   }
 }

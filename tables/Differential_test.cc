@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "EngineRows.h"
-#include "TestHarness.h"
+#include "EngineHarness.h"
 #include "Value.h"
 
 namespace {

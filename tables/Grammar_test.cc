@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EngineRows.h"
-#include "TestHarness.h"
+#include "EngineHarness.h"
 
 namespace {
 

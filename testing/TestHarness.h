@@ -1,7 +1,7 @@
-// Test harness for every Vantorel test: a temporary database made from
-// inline CSV text, capture of trace messages and of table-access engine
-// events, allocation failure on demand, a scoped set-up file, and one
-// assertion that no query object outlives a call.
+// Test harness for the tests of the lookup library: the engine's harness
+// (EngineHarness.h) plus capture of trace messages, traces and engine calls
+// in one sequence, environment variables that the trace channel follows, and
+// one assertion that no query object outlives a call.
 //
 //   TestDatabase db({{"BUR_VEH", "CODE_VEH,NOMVEH,NOMINTERNE\n0A,Clio,X98\n"}});
 //   BdD_Bureau bureau;
@@ -30,26 +30,8 @@
 #include <utility>
 #include <vector>
 
+#include "EngineHarness.h"
 #include "Vantorel.h"
-
-// A fresh directory under the system's temporary directory holding one
-// NAME.csv file per table; removed with everything in it on destruction.
-class TestDatabase {
- public:
-  // Each pair is a table name (without ".csv") and the file's exact bytes.
-  TestDatabase(std::initializer_list<std::pair<std::string, std::string>> tables = {});
-  ~TestDatabase();
-  TestDatabase(const TestDatabase&) = delete;
-  TestDatabase& operator=(const TestDatabase&) = delete;
-
-  // Writes (or replaces) NAME.csv with exactly `csv`.
-  void writeTable(const std::string& name, const std::string& csv) const;
-  // The directory, as open() takes it.
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Collects every trace message sent while it exists (Vantorel_SetTraceSink);
 // removes the sink on destruction.
@@ -67,44 +49,6 @@ class TraceCapture {
  private:
   static void Receive(const char* message, void* context);
   StringArray messages_;
-};
-
-// One call on the engine, as the observer reports it: the path for SetChemin
-// and SetCheminPrive, the SQL text for ExecQuery, else "".
-struct KelCall {
-  KelEvent event;
-  std::string text;
-};
-bool operator==(const KelCall& a, const KelCall& b);
-inline bool operator!=(const KelCall& a, const KelCall& b) {
-  return !(a == b);
-}
-// The event's name as written in the enum ("TableCreated").
-const char* KelEventName(KelEvent event);
-// "SetChemin(/tmp/db)", "TableCreated()"; also how GoogleTest prints a KelCall.
-std::string ToString(const KelCall& call);
-std::ostream& operator<<(std::ostream& out, const KelCall& call);
-void PrintTo(const KelCall& call, std::ostream* out);
-
-// Collects every engine call made while it exists (KelBD48F_SetObserver);
-// removes the observer on destruction.
-class KelEventCapture {
- public:
-  KelEventCapture();
-  ~KelEventCapture();
-  KelEventCapture(const KelEventCapture&) = delete;
-  KelEventCapture& operator=(const KelEventCapture&) = delete;
-
-  // Every call so far, in order.
-  const std::vector<KelCall>& events() const { return events_; }
-  // Only the events of one kind, as their texts (e.g. the SQL of each ExecQuery).
-  StringArray texts(KelEvent event) const;
-  StringArray queries() const { return texts(KelEvent::ExecQuery); }
-  void clear() { events_.clear(); }
-
- private:
-  static void Receive(KelEvent event, const char* text, void* context);
-  std::vector<KelCall> events_;
 };
 
 // Trace messages and engine calls in one sequence, to check how they
@@ -126,20 +70,10 @@ class CallLog {
   StringArray lines_;
 };
 
-// Makes the next `databases` handle allocations and the next `tables`
-// query-object allocations fail (KelBD48F_FailNextAllocations); clears any
-// failures still pending on destruction.
-class AllocationFailure {
- public:
-  AllocationFailure(int databases, int tables);
-  ~AllocationFailure();
-  AllocationFailure(const AllocationFailure&) = delete;
-  AllocationFailure& operator=(const AllocationFailure&) = delete;
-};
-
-// Sets (or, with std::nullopt, removes) an environment variable for its scope
-// and puts the previous state back on destruction. A change of VANTOREL_TRACE
-// is followed by Vantorel_ReloadTraceSettings(), so that it shows at once.
+// An environment variable for the scope (see ScopedEnvironmentVariable);
+// a change of VANTOREL_TRACE is followed by Vantorel_ReloadTraceSettings(),
+// so that it shows at once, as an application that changes the variable at
+// run time does.
 class ScopedEnvironment {
  public:
   ScopedEnvironment(const std::string& name, const std::optional<std::string>& value);
@@ -149,36 +83,12 @@ class ScopedEnvironment {
 
  private:
   std::string name_;
-  std::optional<std::string> previous_;
-};
-
-// A temporary set-up file holding exactly `content`, named by VANTOREL_SETUP
-// for the scope; the file is removed and VANTOREL_SETUP restored afterwards.
-//
-//   SetupFile setup("PathBdDMoteur=" + db.path() + "\n");
-class SetupFile {
- public:
-  explicit SetupFile(const std::string& content);
-  ~SetupFile();
-  SetupFile(const SetupFile&) = delete;
-  SetupFile& operator=(const SetupFile&) = delete;
-
-  // Replaces the file's content (the next LoadSetupPath call reads it).
-  void write(const std::string& content) const;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  ScopedEnvironment variable_;
+  std::optional<ScopedEnvironmentVariable> variable_;
 };
 
 // Success when `instance` holds no query object and none is alive in the
 // process: every query object a call made has been destroyed.
 //   EXPECT_TRUE(NoQueryObjectLeft(lookup));
 ::testing::AssertionResult NoQueryObjectLeft(const Requete_BdD& instance);
-
-// A unique path under the system's temporary directory that does not exist
-// yet (nothing is created); `stem` starts its file name.
-std::string TemporaryPath(const std::string& stem);
 
 #endif  // VANTOREL_TESTING_TESTHARNESS_H_

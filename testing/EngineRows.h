@@ -3,8 +3,8 @@
 //
 //   table.ExecQuery("SELECT A, B FROM T");
 //   EXPECT_EQ(ReadRows(table), (std::vector<std::string>{"a1|b1", "a2|b2"}));
-#ifndef VANTOREL_TABLES_ENGINEROWS_H_
-#define VANTOREL_TABLES_ENGINEROWS_H_
+#ifndef VANTOREL_TESTING_ENGINEROWS_H_
+#define VANTOREL_TESTING_ENGINEROWS_H_
 
 #include <string>
 #include <vector>
@@ -25,4 +25,4 @@ QueryOutcome RunQuery(CDatabase_48F& base, const std::string& sql);
 // and joined by "|" in select-list order. Leaves the last row current.
 std::vector<std::string> ReadRows(CTable_48F& table);
 
-#endif  // VANTOREL_TABLES_ENGINEROWS_H_
+#endif  // VANTOREL_TESTING_ENGINEROWS_H_
