@@ -159,4 +159,14 @@ KELBD48F_API void KelBD48F_FailNextAllocations(int databases, int tables);
 KELBD48F_API int KelBD48F_LiveDatabases();
 KELBD48F_API int KelBD48F_LiveTables();
 
+// The error text of the last ExecQuery of the calling thread that returned
+// 0, "" when its last ExecQuery ran (or it made none): for tools that watch
+// a lookup, which destroys its query object before returning. Valid until
+// the thread's next ExecQuery.
+KELBD48F_API const char* KelBD48F_LastErrorText();
+
+// 1 when two names (of tables or columns) are the same name for the engine:
+// equal without regard to ASCII case; else 0.
+KELBD48F_API int KelBD48F_SameName(const char* a, const char* b);
+
 #endif  // VANTOREL_PLATFORM_KELBD48F_H_

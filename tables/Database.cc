@@ -104,6 +104,7 @@ std::atomic<int> failing_databases{0};
 std::atomic<int> failing_tables{0};
 std::atomic<int> live_databases{0};
 std::atomic<int> live_tables{0};
+thread_local std::string last_error;
 
 // Takes one pending failure from `pending`; true when this allocation fails.
 bool TakeFailure(std::atomic<int>& pending) {
@@ -249,8 +250,14 @@ int CTable_48F::ExecQuery(const char* sql) {
   if (!state.has_result) {
     state.result = kelbd48f::Result();
     if (state.error.empty()) state.error = "query failed";
+    try {
+      kelbd48f::last_error = state.error;
+    } catch (const std::bad_alloc&) {
+      kelbd48f::last_error.clear();
+    }
     return 0;
   }
+  kelbd48f::last_error.clear();
   return 1;
 }
 
@@ -385,4 +392,12 @@ int KelBD48F_LiveDatabases() {
 }
 int KelBD48F_LiveTables() {
   return kelbd48f::live_tables;
+}
+
+const char* KelBD48F_LastErrorText() {
+  return kelbd48f::last_error.c_str();
+}
+
+int KelBD48F_SameName(const char* a, const char* b) {
+  return a != nullptr && b != nullptr && kelbd48f::SameName(a, b) ? 1 : 0;
 }

@@ -113,6 +113,12 @@ bool Cp1252FromUtf8(const std::string& utf8, std::string& bytes, std::string& er
   return true;
 }
 
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
+  std::size_t end = at;
+  char32_t character;
+  return at < text.size() && DecodeUtf8(text, end, character) ? end - at : 0;
+}
+
 std::size_t Utf8Length(const std::string& utf8) {
   std::size_t length = 0;
   for (char byte : utf8) {

@@ -14,12 +14,31 @@ struct Flag {
 
 const Flag kFlags[] = {
     {"--trace", &Options::trace},     {"--sql", &Options::sql}, {"--json", &Options::json},
-    {"--csv", &Options::csv},         {"--raw", &Options::raw}, {"--help", &Options::help},
+    {"--csv", &Options::csv},         {"--tsv", &Options::tsv}, {"--no-header", &Options::noHeader},
+    {"--value", &Options::value},     {"--raw", &Options::raw}, {"--help", &Options::help},
     {"--version", &Options::version},
 };
 
+// The short forms of two options.
+const char* LongForm(const std::string& arg) {
+  if (arg == "-h") return "--help";
+  if (arg == "-V") return "--version";
+  return nullptr;
+}
+
 bool IsOptionLike(const std::string& arg) {
   return arg.size() > 2 && arg.compare(0, 2, "--") == 0;
+}
+
+void NoteGiven(Options& options, const std::string& name) {
+  for (const std::string& given : options.given) {
+    if (given == name) return;
+  }
+  options.given.push_back(name);
+}
+
+std::string Plural(std::size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 // An argument of backslashes and a final "]" inside a list.
@@ -42,6 +61,28 @@ const char* TypeMark(ValueType type) {
   return type == ValueType::Number ? ":number" : "";
 }
 
+// The lists of an entry whose lists run in parallel (element i of each
+// describes one thing) have one length.
+bool SameLengths(const LookupEntry& entry, const std::vector<Value>& values, std::string& error) {
+  std::string lengths;
+  bool differ = false;
+  const std::size_t none = static_cast<std::size_t>(-1);
+  std::size_t length = none;
+  for (std::size_t p = 0; p < entry.parameters.size(); ++p) {
+    const ParameterInfo& parameter = entry.parameters[p];
+    if (parameter.role != Role::In || parameter.type != ValueType::List) continue;
+    const std::size_t size = values[p].list.size();
+    differ = differ || (length != none && size != length);
+    length = size;
+    lengths += (lengths.empty() ? "" : ", ") + std::string(parameter.name) + " has " +
+               Plural(size, "element");
+  }
+  if (!differ) return true;
+  error = "the lists of " + std::string(entry.name) +
+          " go together, element by element, and must have the same length: " + lengths;
+  return false;
+}
+
 }  // namespace
 
 bool WantsRaw(const std::vector<std::string>& args) {
@@ -59,11 +100,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
       line.words.insert(line.words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       return true;
     }
-    if (!IsOptionLike(arg)) {
+    const char* shortForm = LongForm(arg);
+    if (!IsOptionLike(arg) && !shortForm) {
       line.words.push_back(arg);
       continue;
     }
-    if (arg == "--db" || arg.compare(0, 5, "--db=") == 0) {
+    const std::string name = shortForm ? shortForm : arg.substr(0, arg.find('='));
+    if (name == "--db") {
+      NoteGiven(line.options, name);
       if (arg == "--db") {
         if (i + 1 == args.size()) {
           error = "--db needs a directory: --db DIR";
@@ -77,8 +121,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     }
     bool known = false;
     for (const Flag& flag : kFlags) {
-      if (arg == flag.name) {
+      if (name == flag.name && (shortForm || arg == name)) {
         line.options.*flag.member = true;
+        NoteGiven(line.options, name);
         known = true;
       }
     }
@@ -106,11 +151,12 @@ bool BindArguments(const LookupEntry& entry, const std::vector<std::string>& arg
                    std::vector<Value>& values, std::string& error) {
   values.assign(entry.parameters.size(), Value());
   std::size_t at = 0;
+  std::size_t place = 0;
   for (std::size_t p = 0; p < entry.parameters.size(); ++p) {
     const ParameterInfo& parameter = entry.parameters[p];
     if (parameter.role == Role::Out) continue;
-    const std::string where = std::string(parameter.name) + " (parameter " + std::to_string(p + 1) +
-                              " of " + entry.name + ")";
+    const std::string where = std::string(parameter.name) + " (argument " +
+                              std::to_string(++place) + " of " + entry.name + ")";
     if (at == arguments.size()) {
       error = "missing " + where + "; usage: " + Synopsis(entry);
       return false;
@@ -129,17 +175,31 @@ bool BindArguments(const LookupEntry& entry, const std::vector<std::string>& arg
       }
       ++at;
     } else {
-      if (arguments[at] != "[") {
+      const std::string& first = arguments[at];
+      if (first != "[") {
         error = where + " is a list: write its elements between \"[\" and \"]\", e.g. [ A B ]";
+        if (first.size() > 1 && first[0] == '[') {
+          error +=
+              "; \"[\", each element and \"]\" are arguments of their own, apart by "
+              "blanks: [ INJ BSI ], not " +
+              first + (first.back() == ']' ? "" : " ...");
+        }
         return false;
       }
+      bool joinedBracket = false;
       for (++at;; ++at) {
         if (at == arguments.size()) {
           error = where + ": the list has no closing \"]\"";
+          if (joinedBracket) {
+            error +=
+                " (a \"]\" stuck to an element is part of it: write \"BSI ]\", not "
+                "\"BSI]\")";
+          }
           return false;
         }
         std::string element = arguments[at];
         if (element == "]") break;
+        joinedBracket = joinedBracket || (element.size() > 1 && element.back() == ']');
         if (IsBracketEscape(element)) element.erase(0, 1);
         std::string text;
         if (!InputText(element, raw, text, error)) {
@@ -156,7 +216,7 @@ bool BindArguments(const LookupEntry& entry, const std::vector<std::string>& arg
             "\" on); usage: " + Synopsis(entry);
     return false;
   }
-  return true;
+  return !entry.parallelLists || SameLengths(entry, values, error);
 }
 
 std::string Synopsis(const LookupEntry& entry) {

@@ -31,9 +31,15 @@ struct Options {
   bool sql = false;                     // --sql
   bool json = false;                    // --json
   bool csv = false;                     // --csv
+  bool tsv = false;                     // --tsv
+  bool noHeader = false;                // --no-header
+  bool value = false;                   // --value
   bool raw = false;                     // --raw
-  bool help = false;                    // --help
-  bool version = false;                 // --version
+  bool help = false;                    // --help, -h
+  bool version = false;                 // --version, -V
+  // The options given, each once, as their long names ("--db", "--json"),
+  // in the order first given: a command refuses those that do nothing for it.
+  std::vector<std::string> given;
 };
 
 struct CommandLine {
@@ -52,8 +58,9 @@ bool WantsRaw(const std::vector<std::string>& args);
 // Binds `arguments` to the input parameters of `entry`, in order, into one
 // Value per parameter. Texts and list elements are converted from UTF-8 to
 // code page 1252 unless `raw`; numbers must be base-10 integers that fit a
-// long. false, with `error` naming the parameter, on a missing, extra or
-// malformed argument.
+// long; the lists of an entry with parallelLists must have one length.
+// false, with `error` naming the parameter and its place among the
+// arguments ("argument 2"), on a missing, extra or malformed argument.
 bool BindArguments(const LookupEntry& entry, const std::vector<std::string>& arguments, bool raw,
                    std::vector<Value>& values, std::string& error);
 

@@ -15,7 +15,19 @@ const LookupEntry kEntry{"BdD_Test::every",
                           {"p_iFlag", Role::Out, ValueType::Number}},
                          ResultType::Status,
                          nullptr,
-                         nullptr};
+                         nullptr,
+                         false};
+
+// Two lists that go together element by element.
+const LookupEntry kParallel = ParallelLists({"BdD_Test::pairs",
+                                             "test",
+                                             {{"p_tvsA", Role::In, ValueType::List},
+                                              {"p_tvsB", Role::In, ValueType::List},
+                                              {"p_iFlag", Role::Out, ValueType::Number}},
+                                             ResultType::Status,
+                                             nullptr,
+                                             nullptr,
+                                             false});
 
 TEST(CommandLineTest, OptionsStandAnywhereBeforeTheEndMarker) {
   CommandLine line;
@@ -32,6 +44,25 @@ TEST(CommandLineTest, OptionsStandAnywhereBeforeTheEndMarker) {
   CommandLine joined;
   ASSERT_TRUE(ParseCommandLine({"--db=x", "list"}, joined, error));
   EXPECT_EQ(joined.options.database, std::optional<std::string>("x"));
+}
+
+// Each option is noted once, by its long name, so that a command can refuse
+// the ones that do nothing for it.
+TEST(CommandLineTest, ShortFormsAndTheOptionsGiven) {
+  CommandLine line;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(
+      {"-h", "--tsv", "x", "-V", "--no-header", "--tsv", "--value", "--db", "d", "--", "-h"}, line,
+      error))
+      << error;
+  EXPECT_TRUE(line.options.help);
+  EXPECT_TRUE(line.options.version);
+  EXPECT_TRUE(line.options.tsv);
+  EXPECT_TRUE(line.options.noHeader);
+  EXPECT_TRUE(line.options.value);
+  EXPECT_EQ(line.options.given, (std::vector<std::string>{"--help", "--tsv", "--version",
+                                                          "--no-header", "--value", "--db"}));
+  EXPECT_EQ(line.words, (std::vector<std::string>{"x", "-h"}));
 }
 
 TEST(CommandLineTest, BadOptionsAreRefused) {
@@ -85,24 +116,35 @@ TEST(CommandLineTest, MissingExtraAndMalformedArgumentsAreNamed) {
   };
   const Case cases[] = {
       {{},
-       "missing p_sText (parameter 1 of BdD_Test::every); usage: BdD_Test::every p_sText "
+       "missing p_sText (argument 1 of BdD_Test::every); usage: BdD_Test::every p_sText "
        "p_lNumber:number [ p_tvsList... ] -> result p_sOut p_iFlag:number"},
       {{"t", "12x", "[", "]"},
-       "p_lNumber (parameter 3 of BdD_Test::every): \"12x\" is not a whole number in the range of "
+       "p_lNumber (argument 2 of BdD_Test::every): \"12x\" is not a whole number in the range of "
        "long"},
       {{"t", "99999999999999999999", "[", "]"},
-       "p_lNumber (parameter 3 of BdD_Test::every): \"99999999999999999999\" is not a whole "
+       "p_lNumber (argument 2 of BdD_Test::every): \"99999999999999999999\" is not a whole "
        "number in the range of long"},
       {{"t", "1", "a"},
-       "p_tvsList (parameter 4 of BdD_Test::every) is a list: write its elements between \"[\" "
+       "p_tvsList (argument 3 of BdD_Test::every) is a list: write its elements between \"[\" "
        "and \"]\", e.g. [ A B ]"},
       {{"t", "1", "[", "a"},
-       "p_tvsList (parameter 4 of BdD_Test::every): the list has no closing \"]\""},
+       "p_tvsList (argument 3 of BdD_Test::every): the list has no closing \"]\""},
+      {{"t", "1", "[INJ", "BSI]"},
+       "p_tvsList (argument 3 of BdD_Test::every) is a list: write its elements between \"[\" "
+       "and \"]\", e.g. [ A B ]; \"[\", each element and \"]\" are arguments of their own, apart "
+       "by blanks: [ INJ BSI ], not [INJ ..."},
+      {{"t", "1", "[INJ BSI]"},
+       "p_tvsList (argument 3 of BdD_Test::every) is a list: write its elements between \"[\" "
+       "and \"]\", e.g. [ A B ]; \"[\", each element and \"]\" are arguments of their own, apart "
+       "by blanks: [ INJ BSI ], not [INJ BSI]"},
+      {{"t", "1", "[", "INJ", "BSI]"},
+       "p_tvsList (argument 3 of BdD_Test::every): the list has no closing \"]\" (a \"]\" stuck "
+       "to an element is part of it: write \"BSI ]\", not \"BSI]\")"},
       {{"t", "1", "[", "]", "extra"},
        "too many arguments for BdD_Test::every (from \"extra\" on); usage: BdD_Test::every "
        "p_sText p_lNumber:number [ p_tvsList... ] -> result p_sOut p_iFlag:number"},
       {{"\xE4\xB8\xAD", "1", "[", "]"},
-       "p_sText (parameter 1 of BdD_Test::every): character U+4E2D at byte 1 has no code page "
+       "p_sText (argument 1 of BdD_Test::every): character U+4E2D at byte 1 has no code page "
        "1252 form; give a value that code page 1252 can hold, or its bytes with --raw"},
   };
   for (const Case& c : cases) {
@@ -111,6 +153,23 @@ TEST(CommandLineTest, MissingExtraAndMalformedArgumentsAreNamed) {
     EXPECT_FALSE(BindArguments(kEntry, c.args, false, values, error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(CommandLineTest, ParallelListsMustHaveOneLength) {
+  std::vector<Value> values;
+  std::string error;
+  EXPECT_TRUE(
+      BindArguments(kParallel, {"[", "a", "b", "]", "[", "c", "d", "]"}, false, values, error))
+      << error;
+  EXPECT_TRUE(BindArguments(kParallel, {"[", "]", "[", "]"}, false, values, error)) << error;
+  EXPECT_FALSE(BindArguments(kParallel, {"[", "a", "b", "]", "[", "c", "]"}, false, values, error));
+  EXPECT_EQ(error,
+            "the lists of BdD_Test::pairs go together, element by element, and must have the same "
+            "length: p_tvsA has 2 elements, p_tvsB has 1 element");
+  // Lists of other entries may differ.
+  LookupEntry free = kParallel;
+  free.parallelLists = false;
+  EXPECT_TRUE(BindArguments(free, {"[", "a", "b", "]", "[", "c", "]"}, false, values, error));
 }
 
 }  // namespace

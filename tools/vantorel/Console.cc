@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -43,6 +44,7 @@ std::vector<std::string> CommandArguments(int argc, char** argv, bool raw) {
 }
 
 void PrepareStandardStreams(bool utf8) {
+  _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   if (utf8) SetConsoleOutputCP(CP_UTF8);
@@ -64,6 +66,10 @@ void SetProcessEnvironment(const std::string& name, const char* value) {
 }
 
 const char kPathSeparator = '\\';
+
+bool MakePrivateDirectory(const std::string& native) {
+  return CreateDirectoryA(native.c_str(), nullptr) != 0;
+}
 
 bool ListDirectory(const std::string& native, std::vector<std::string>& names,
                    std::string& reason) {
@@ -133,6 +139,10 @@ void SetProcessEnvironment(const std::string& name, const char* value) {
 }
 
 const char kPathSeparator = '/';
+
+bool MakePrivateDirectory(const std::string& native) {
+  return mkdir(native.c_str(), 0700) == 0;
+}
 
 bool ListDirectory(const std::string& native, std::vector<std::string>& names,
                    std::string& reason) {

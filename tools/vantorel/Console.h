@@ -17,8 +17,9 @@
 // page, elsewhere the bytes of argv, which are UTF-8 there too).
 std::vector<std::string> CommandArguments(int argc, char** argv, bool raw);
 
-// Sets standard output and error to binary (no line-end translation) and,
-// when `utf8` and they are a Windows console, to show UTF-8.
+// Sets standard input, output and error to binary (no line-end
+// translation) and, when `utf8` and they are a Windows console, to show
+// UTF-8.
 void PrepareStandardStreams(bool utf8);
 
 // The directory that holds the running program, with a trailing separator;
@@ -28,6 +29,11 @@ std::string ProgramDirectory();
 // Sets an environment variable of this process (and of the programs it
 // starts), or removes it when `value` is null.
 void SetProcessEnvironment(const std::string& name, const char* value);
+
+// Makes a directory that only this user can enter (mode 0700 on POSIX; on
+// Windows the folder's inherited access). false when it exists already or
+// cannot be made.
+bool MakePrivateDirectory(const std::string& native);
 
 // The names of the entries of a directory given in the native form (below),
 // in no particular order. false, with `reason`, when it cannot be read.

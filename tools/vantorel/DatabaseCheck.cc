@@ -1,23 +1,15 @@
 #include "DatabaseCheck.h"
 
 #include <algorithm>
-#include <map>
 
 #include "Console.h"
 #include "DatabaseSchema.h"
-#include "EngineQuery.h"
+#include "KelBD48F.h"
 
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-bool IsTableFile(const std::string& name) {
-  return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".CSV";
+bool SameName(const std::string& a, const std::string& b) {
+  return KelBD48F_SameName(a.c_str(), b.c_str()) == 1;
 }
 
 std::string TypeNames(unsigned types) {
@@ -35,13 +27,6 @@ unsigned TypeBit(const std::string& type) {
   if (type == "number") return kSchemaNumber;
   if (type == "logical") return kSchemaLogical;
   return 0;
-}
-
-// The SQL that names a file of the directory as a table.
-std::string SelectAllFrom(const std::string& file) {
-  std::string quoted;
-  for (char c : file) quoted += c == '\'' ? "''" : std::string(1, c);
-  return "SELECT * FROM '" + quoted + "'";
 }
 
 // "BdD_IntName, BdD_JDD, BdD_Dovuza": the classes whose lookups read the table.
@@ -64,80 +49,127 @@ std::string ReadingClasses(const SchemaTable& table) {
 }
 
 struct TableFile {
-  std::string name;     // file name
-  bool parsed = false;  // the engine read it
-  std::vector<QueryColumn> columns;
+  std::string name;   // file name
+  std::string table;  // the name without ".csv"
+  TableFileReport report;
 };
 
-void CheckColumns(const SchemaTable& table, const TableFile& file, const std::string& where,
-                  std::vector<std::string>& problems) {
+void CheckColumns(const SchemaTable& table, const TableFile& file, std::vector<Problem>& problems) {
   for (const SchemaColumn& wanted : table.columns) {
-    const auto found = std::find_if(
-        file.columns.begin(), file.columns.end(),
-        [&](const QueryColumn& column) { return Upper(column.name) == Upper(wanted.name); });
-    if (found == file.columns.end()) {
-      problems.push_back(where + ":1: no column " + wanted.name + " (" + TypeNames(wanted.types) +
-                         "), read by " + wanted.readBy);
+    const auto found =
+        std::find_if(file.report.header.begin(), file.report.header.end(),
+                     [&](const QueryColumn& column) { return SameName(column.name, wanted.name); });
+    if (found == file.report.header.end()) {
+      problems.push_back({file.name, 1, Severity::Error,
+                          std::string("no column ") + wanted.name + " (" + TypeNames(wanted.types) +
+                              "), read by " + wanted.readBy});
     } else if (!(TypeBit(found->type) & wanted.types)) {
-      problems.push_back(where + ":1: column " + found->name + " is " + found->type + "; " +
-                         wanted.readBy + " need" +
-                         (std::string(wanted.readBy).find(',') == std::string::npos ? "s " : " ") +
-                         TypeNames(wanted.types));
+      problems.push_back(
+          {file.name, 1, Severity::Error,
+           "column " + found->name + " is " + found->type + "; " + wanted.readBy + " need" +
+               (std::string(wanted.readBy).find(',') == std::string::npos ? "s " : " ") +
+               TypeNames(wanted.types)});
     }
   }
 }
 
 }  // namespace
 
+std::string LookupsReading(const std::string& table, const char* column) {
+  std::vector<std::string> lookups;
+  for (const SchemaTable& schema : DatabaseSchema()) {
+    if (!SameName(schema.name, table)) continue;
+    for (const SchemaColumn& read : schema.columns) {
+      if (column && !SameName(read.name, column)) continue;
+      const std::string readers = read.readBy;
+      for (std::size_t at = 0; at < readers.size();) {
+        const std::size_t end = std::min(readers.find(", ", at), readers.size());
+        const std::string name = readers.substr(at, end - at);
+        if (std::find(lookups.begin(), lookups.end(), name) == lookups.end()) {
+          lookups.push_back(name);
+        }
+        at = end + 2;
+      }
+    }
+  }
+  std::string text;
+  for (const std::string& name : lookups) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+const std::vector<std::pair<const char*, SingleRowKey>>& SingleRowKeys() {
+  static const std::vector<std::pair<const char*, SingleRowKey>> keys = {
+      {"BUR_VEH", {{"CODE_VEH"}, "BdD_Bureau::getVehicule and BdD_Bureau::getNomInterneVehicule"}},
+      {"BUR_LANG", {{"CODE_LANG"}, "BdD_Bureau::getLangue"}},
+      {"BUR_LANG", {{"LANGUE"}, "BdD_Bureau::getCodeJava"}},
+      {"FOURNISS", {{"F"}, "BdD_Fournisseur::getNomFournisseur"}},
+      {"FINDIDX", {{"CALC", "VEHICULE"}, "BdD_FindIDX::getRadicalIDX"}},
+      {"CALCTLCH", {{"VEHICULE", "NOMECU"}, "BdD_TypeTchgt::getTypeTelechargement"}},
+      {"DESCTLCH",
+       {{"VEHICULE", "FSAV", "EDITION", "REFLOG"},
+        "BdD_DescripTchgt::getDescriptionTelechargement"}},
+      {"CODERAPP", {{"CODE"}, "BdD_CodeErreurApplicatif::getPhraseCodeErreur"}},
+      {"CODEERR", {{"CODE"}, "BdD_CodeErreur::getPhraseCodeErreur"}},
+      {"NOMMNEMO", {{"MNEMO"}, "BdD_LibelleMnemo::getLibelleFromMnemo"}},
+      {"MSGFIAT", {{"CODE"}, "BdD_CodeErreurFIAT::getPhraseCodeErreur"}},
+      {"MSGMMC", {{"CODE"}, "BdD_CodeErreurMMC::getPhraseCodeErreur"}},
+      {"STC_ERR", {{"CODE_ERREUR"}, "BdD_Dovuza::getPhraseCodeErreur"}},
+  };
+  return keys;
+}
+
 DatabaseReport CheckDatabase(const std::string& directory) {
   DatabaseReport report;
-  std::vector<std::string>& problems = report.problems;
+  std::vector<Problem>& problems = report.problems;
   std::vector<std::string> names;
   std::string reason;
-  if (!ListDirectory(directory, names, reason)) {
-    problems.push_back(directory + ":1: cannot read the directory: " + reason);
-    return report;
-  }
+  ListDirectory(directory, names, reason);
   std::sort(names.begin(), names.end());
   std::string prefix = directory;
   if (!prefix.empty() && prefix.back() != '/' && prefix.back() != kPathSeparator) {
     prefix += kPathSeparator;
   }
 
-  // Every table file parses; its columns are kept for the schema check.
-  std::multimap<std::string, TableFile> files;  // by upper-case table name
+  std::vector<TableFile> files;
   for (const std::string& name : names) {
-    if (!IsTableFile(name)) continue;
-    ++report.tableFiles;
-    TableFile file;
+    if (name.size() <= 4 || !SameName(name.substr(name.size() - 4), ".csv")) continue;
+    TableFile& file = files.emplace_back();
     file.name = name;
-    QueryResult result;
-    std::string error;
-    file.parsed = RunEngineQuery(directory, SelectAllFrom(name), result, error);
-    if (file.parsed) {
-      file.columns = result.columns;
-    } else {
-      problems.push_back(error.empty() ? prefix + name + ":1: the engine cannot read it" : error);
+    file.table = name.substr(0, name.size() - 4);
+    std::vector<SingleRowKey> keys;
+    for (const auto& [table, key] : SingleRowKeys()) {
+      if (SameName(table, file.table)) keys.push_back(key);
     }
-    files.emplace(Upper(name.substr(0, name.size() - 4)), file);
+    file.report = CheckTableFile(prefix + name, keys, kProblemsPerFile);
+    report.errors += file.report.errors;
+    for (const FileProblem& problem : file.report.problems) {
+      problems.push_back({name, problem.line, problem.severity, problem.message});
+    }
   }
+  report.tableFiles = files.size();
 
   // Every table and column the lookups read is there with a fitting type.
+  const std::size_t fileProblems = problems.size();
   for (const SchemaTable& table : DatabaseSchema()) {
-    const auto [first, last] = files.equal_range(Upper(table.name));
-    if (first == last) {
-      problems.push_back(prefix + table.name + ".csv:1: no table " + table.name + ", read by " +
-                         ReadingClasses(table));
-      continue;
+    std::vector<const TableFile*> matches;
+    for (const TableFile& file : files) {
+      if (SameName(file.table, table.name)) matches.push_back(&file);
     }
-    if (std::next(first) != last) {
-      problems.push_back(prefix + std::next(first)->second.name + ":1: table " + table.name +
-                         " is also given by " + first->second.name + "; keep one file per table");
-      continue;
+    if (matches.empty()) {
+      problems.push_back(
+          {std::string(table.name) + ".csv", 0, Severity::Error,
+           std::string("missing: no table ") + table.name + ", read by " + ReadingClasses(table)});
+    } else if (matches.size() > 1) {
+      problems.push_back({matches[1]->name, 0, Severity::Error,
+                          std::string("table ") + table.name + " is also given by " +
+                              matches[0]->name + "; keep one file per table"});
+    } else if (!matches[0]->report.header.empty()) {
+      CheckColumns(table, *matches[0], problems);
     }
-    if (first->second.parsed) {
-      CheckColumns(table, first->second, prefix + first->second.name, problems);
-    }
+  }
+  report.errors += problems.size() - fileProblems;
+  for (const Problem& problem : problems) {
+    if (problem.severity == Severity::Warning) ++report.warnings;
   }
   return report;
 }

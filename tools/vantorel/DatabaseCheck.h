@@ -1,27 +1,51 @@
 // `vantorel check`: whether a database directory is sound for the library.
 //
 //   DatabaseReport report = CheckDatabase(nativeDirectory);
-//   // report.problems: each "DIR/COMPAT.csv:1: column GROUPE is text; ... needs number"
+//   for (const Problem& problem : report.problems) {
+//     // problem.file "COMPAT.csv", problem.line 1,
+//     // problem.message "column GROUPE is text; ... needs number"
+//   }
 //
-// Every table file (NAME.csv, the extension in any case) must parse, and
-// every table and column of DatabaseSchema() must be there with a fitting
-// type. A missing table is reported at line 1 of the file that should hold
-// it, as are the faults of a header.
+// Every table file (NAME.csv, the extension in any case) is read through
+// (CheckTableFile: every fault, at most kProblemsPerFile of them), and every
+// table and column of DatabaseSchema() must be there with a fitting type.
+// Warnings (text that looks like UTF-8, several rows for the key of a
+// single-row lookup) do not make a database unsound.
 #ifndef VANTOREL_TOOLS_VANTOREL_DATABASECHECK_H_
 #define VANTOREL_TOOLS_VANTOREL_DATABASECHECK_H_
 
 #include <string>
 #include <vector>
 
-struct DatabaseReport {
-  std::size_t tableFiles = 0;  // the NAME.csv files of the directory
-  // One "file:line: fault" text each (code page 1252, like the engine's error
-  // texts): first the files that do not parse, in name order, then the
-  // tables and columns missing or of the wrong type, in the schema's order.
-  std::vector<std::string> problems;
+#include "TableFileCheck.h"
+
+constexpr std::size_t kProblemsPerFile = 20;
+
+struct Problem {
+  std::string file;      // the file's name in the directory (native form)
+  std::size_t line = 0;  // 0: about the file as a whole (a missing file, say)
+  Severity severity = Severity::Error;
+  std::string message;  // code page 1252, like the engine's error texts
 };
 
-// Checks the directory (native path).
+struct DatabaseReport {
+  std::size_t tableFiles = 0;  // the NAME.csv files of the directory
+  // First the problems of each file, in name order, then the tables and
+  // columns missing or of the wrong type, in the schema's order.
+  std::vector<Problem> problems;
+  std::size_t errors = 0;    // the problems of Severity::Error, those not shown included
+  std::size_t warnings = 0;  // the others shown
+};
+
+// Checks the directory (native path), which can be read.
 DatabaseReport CheckDatabase(const std::string& directory);
+
+// The lookups that read the table (any case), or one column of it when
+// `column` is not null: "BdD_Bureau::getVehicule, BdD_Bureau::getNomInterneVehicule";
+// "" when none does.
+std::string LookupsReading(const std::string& table, const char* column = nullptr);
+
+// The keys whose values must name one row for a lookup: by table name.
+const std::vector<std::pair<const char*, SingleRowKey>>& SingleRowKeys();
 
 #endif  // VANTOREL_TOOLS_VANTOREL_DATABASECHECK_H_

@@ -1,6 +1,7 @@
 #include "EngineQuery.h"
 
 #include "KelBD48F.h"
+#include "SqlText.h"
 
 bool RunEngineQuery(const std::string& directory, const std::string& sql, QueryResult& result,
                     std::string& error) {
@@ -27,5 +28,24 @@ bool RunEngineQuery(const std::string& directory, const std::string& sql, QueryR
       cell.null = table.IsNullAt(column.name.c_str()) == 1;
     }
   }
+  return true;
+}
+
+bool ReadTableShape(const std::string& directory, const std::string& file,
+                    std::vector<QueryColumn>& columns, std::size_t& rows, std::string& error) {
+  CDatabase_48F database("", "", nullptr);
+  database.SetChemin(directory.c_str());
+  database.SetCheminPrive(directory.c_str());
+  CTable_48F table(database, "");
+  if (table.ExecQuery(SqlText("SELECT * FROM '", quoted(file), "'").c_str()) != 1) {
+    error = table.GetErrorText();
+    return false;
+  }
+  columns.clear();
+  for (int i = 0; i < table.GetColumnCount(); ++i) {
+    columns.push_back({table.GetColumnName(i), table.GetColumnType(i)});
+  }
+  const int count = table.GetRecordCount();
+  rows = count > 0 ? static_cast<std::size_t>(count) : 0;
   return true;
 }

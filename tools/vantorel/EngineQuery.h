@@ -33,4 +33,10 @@ struct QueryResult {
 bool RunEngineQuery(const std::string& directory, const std::string& sql, QueryResult& result,
                     std::string& error);
 
+// The columns and the row count of the table file `file` (a file name of the
+// directory), as the engine reads it, without keeping its rows. false, with
+// `error` holding the engine's error text, when the engine cannot read it.
+bool ReadTableShape(const std::string& directory, const std::string& file,
+                    std::vector<QueryColumn>& columns, std::size_t& rows, std::string& error);
+
 #endif  // VANTOREL_TOOLS_VANTOREL_ENGINEQUERY_H_

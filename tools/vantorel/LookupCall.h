@@ -124,7 +124,8 @@ LookupEntry Entry(const char* name, const char* summary, const char* const (&nam
       },
       [](PrepareInstance prepare, const void* context, std::vector<Value>& values) {
         return Call<M>(prepare, context, values, std::index_sequence<I...>());
-      }};
+      },
+      false};
 }
 
 }  // namespace lookup_call

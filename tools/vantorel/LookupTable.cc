@@ -22,12 +22,12 @@ const std::vector<LookupEntry>& LookupTable() {
                                            {"p_sCodeLangue", "p_sLangue"}),
 
       // ECU software download
-      MakeLookup<&BdD_Compatibilite::checkCompatibility>(
+      ParallelLists(MakeLookup<&BdD_Compatibilite::checkCompatibility>(
           "BdD_Compatibilite::checkCompatibility",
           "the one compatibility group of a vehicle's ECUs and the file to download into each "
           "(COMPAT)",
           {"p_sVehicule", "p_tvsIEAs", "p_tvsRefHard", "p_tvsRefSoft", "p_tvsFSAVs", "p_sFichiers",
-           "p_iTelechargeable"}),
+           "p_iTelechargeable"})),
       MakeLookup<&BdD_Dependance::isSystemUsingGdC>(
           "BdD_Dependance::isSystemUsingGdC",
           "whether an internal name is listed with a system (depend)", {"p_sNomInterne", "p_sIEA"}),
@@ -44,6 +44,11 @@ const std::vector<LookupEntry>& LookupTable() {
           {"p_sVehicule", "p_sFSAV", "p_sEdition", "p_sRefLog", "p_sDescription"}),
   };
   return table;
+}
+
+LookupEntry ParallelLists(LookupEntry entry) {
+  entry.parallelLists = true;
+  return entry;
 }
 
 const LookupEntry* FindLookup(const std::string& name) {

@@ -63,7 +63,14 @@ struct LookupEntry {
   // (never opened, opened then closed, ...): outcome.opened is its answer.
   CallOutcome (*callPrepared)(PrepareInstance prepare, const void* context,
                               std::vector<Value>& values);
+  // Whether the input lists go together element by element (element i of
+  // each describes one thing), so that they must have one length.
+  bool parallelLists;
 };
+
+// The entry, its input lists going together element by element:
+//   ParallelLists(MakeLookup<&BdD_Compatibilite::checkCompatibility>(...))
+LookupEntry ParallelLists(LookupEntry entry);
 
 // Every lookup, in the order that `vantorel list` shows them.
 const std::vector<LookupEntry>& LookupTable();

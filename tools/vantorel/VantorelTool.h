@@ -4,9 +4,13 @@
 //                            std::cout, std::cerr);
 //
 // Exit status: 0 when the lookup returned 1 (a string lookup: a non-empty
-// text; query: it ran; check: no problem), 1 when it returned 0 (query: it
-// failed; check: problems found), 2 for a usage error or a database directory
-// that cannot be read, with a message on `err` saying what to do.
+// text; query, tables, schema: they ran; check: no problem), 1 when it
+// returned 0 with its queries run (query, tables, schema: the engine could
+// not answer; check: problems found), 2 for a usage error or a database
+// directory that cannot be read, with a message on `err` saying what to do,
+// and 3 when a query of the lookup did not run (the engine's error text on
+// `err`). A lookup learns the engine's error through KelBD48F_LastErrorText,
+// read at the engine's next event after each ExecQuery.
 #ifndef VANTOREL_TOOLS_VANTOREL_VANTORELTOOL_H_
 #define VANTOREL_TOOLS_VANTOREL_VANTORELTOOL_H_
 

@@ -1,5 +1,6 @@
 // Runs the built vantorel program, mostly on the sample database, and checks
 // what it writes and its exit status.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,13 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSample = VANTOREL_SOURCE_SAMPLE_DATABASE;
+
+// A path as the body of a JSON string (Windows paths hold backslashes).
+std::string JsonText(const std::string& path) {
+  std::string text;
+  for (char c : path) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return text;
+}
 
 class VantorelToolTest : public ::testing::Test {
  protected:
@@ -141,11 +149,11 @@ TEST_F(VantorelToolTest, CompatibilityCheckPicksTheFileOfEachEcu) {
   }
 }
 
-// --trace writes the messages on stderr as they come, one after the other
-// (--json keeps them apart). The dependency lookup
-// that the check makes on a connection of its own reads the --db database
-// too (m_iNbFamilles =3), although no set-up names it.
-TEST_F(VantorelToolTest, TraceShowsTheMessagesOfTheCallInOrder) {
+// --trace writes one line per trace line, the messages of a line joined,
+// after a line naming the database. The dependency lookup that the check
+// makes on a connection of its own reads the --db database too
+// (m_iNbFamilles =3), although no set-up names it.
+TEST_F(VantorelToolTest, TraceShowsOneLinePerTraceLine) {
   const ProcessResult r = OnSample({"--trace", "BdD_Compatibilite::checkCompatibility", "A71", "[",
                                     "INJ", "BSI", "]", "[", "9661234580", "9657123480", "]", "[",
                                     "0512", "0230", "]", "[", "F71INJ.S05", "F71BSI.S02", "]"});
@@ -157,13 +165,14 @@ TEST_F(VantorelToolTest, TraceShowsTheMessagesOfTheCallInOrder) {
       "l_fGroupe_i=2\nCalculo j n'appartient pas au groupe l_fGroupe_i\n",
       "l_fGroupesCommuns ajout=3\nBdD_Dependance::getDependancies: A71, INJ\n",
       "Reponse: INJ|BSI|BVA|\np_tvsIEAs[0] =INJ\nm_iNbFamilles =3\nl_sIEAs =INJ|BSI|BVA|\n",
-      // Messages are written as they are: this SQL text has no line end.
-      "SELECT DISTINCT SYSTEME FROM COMPAT WHERE VEHICULE = 'A71' AND GROUPE = 3Requete OK\n",
+      // The SQL text and "Requete OK\n" are two messages of one trace line.
+      "\nSELECT DISTINCT SYSTEME FROM COMPAT WHERE VEHICULE = 'A71' AND GROUPE = 3Requete OK\n",
       "groupe commun =3\najout niveau:5\najout niveau:2\n",
       "p_tvsFSAVs[i].substr(0,p_tvsFSAVs[i].length()-4): F71INJ\nl_tcFSAV: F71INJ\nMeilleur "
       "niveau: 7\n",
       "Meilleur niveau: 4\ncheckCompatibility OK\n",
   };
+  ASSERT_EQ(r.err.rfind("database: " + kSample + " (given by --db)\n", 0), 0u) << r.err;
   std::size_t at = 0;
   for (const char* part : inOrder) {
     const std::size_t found = r.err.find(part, at);
@@ -173,16 +182,28 @@ TEST_F(VantorelToolTest, TraceShowsTheMessagesOfTheCallInOrder) {
   EXPECT_EQ(r.err.substr(r.err.size() - 22), "checkCompatibility OK\n");
 }
 
+// SQL lines come between trace lines, never inside one.
 TEST_F(VantorelToolTest, SqlShowsEveryTextSentToTheEngine) {
   const ProcessResult r =
       OnSample({"--sql", "--trace", "BdD_TypeTchgt::getTypeTelechargement", "A71", "IN'J"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,
-            "BdD_TypeTchgt::getTypeTelechargement\n"
-            "SQL: SELECT TYPETLCH FROM CALCTLCH WHERE VEHICULE = 'A71' AND NOMECU = 'IN''J'\n"
-            "Requete KO\n");
+            "database: " + kSample +
+                " (given by --db)\n"
+                "BdD_TypeTchgt::getTypeTelechargement\n"
+                "SQL: SELECT TYPETLCH FROM CALCTLCH WHERE VEHICULE = 'A71' AND NOMECU = 'IN''J'\n"
+                "Requete KO\n");
+  const ProcessResult joined =
+      OnSample({"--sql", "--trace", "BdD_Dependance::getDependancies", "A71", "INJ"});
+  EXPECT_NE(joined.err.find(
+                "SQL: SELECT VEHICULE, IEA, IDGRPIEA FROM depend WHERE VEHICULE = 'A71' AND IEA "
+                "='INJ'\nSELECT VEHICULE, IEA, IDGRPIEA FROM depend WHERE VEHICULE = 'A71' AND "
+                "IEA ='INJ'Requete OK\n"),
+            std::string::npos)
+      << joined.err;
 }
 
+// In JSON the trace is its lines too, without their line ends.
 TEST_F(VantorelToolTest, JsonHoldsResultOutParametersTracesAndSql) {
   const ProcessResult r = OnSample(
       {"--json", "--trace", "--sql", "BdD_TypeTchgt::getTypeTelechargement", "A71", "INJ"});
@@ -190,22 +211,27 @@ TEST_F(VantorelToolTest, JsonHoldsResultOutParametersTracesAndSql) {
   EXPECT_EQ(r.out,
             "{\n"
             "  \"lookup\": \"BdD_TypeTchgt::getTypeTelechargement\",\n"
-            "  \"result\": 1,\n"
-            "  \"out\": {\"p_sTypeTchgt\": \"FLASH\"},\n"
-            "  \"trace\": [\"BdD_TypeTchgt::getTypeTelechargement\\n\", \"resultat :\", "
-            "\"FLASH\", \"\\n\"],\n"
-            "  \"sql\": [\"SELECT TYPETLCH FROM CALCTLCH WHERE VEHICULE = 'A71' AND NOMECU = "
-            "'INJ'\"]\n"
-            "}\n");
+            "  \"database\": \"" +
+                JsonText(kSample) +
+                "\",\n"
+                "  \"result\": 1,\n"
+                "  \"out\": {\"p_sTypeTchgt\": \"FLASH\"},\n"
+                "  \"trace\": [\"BdD_TypeTchgt::getTypeTelechargement\", \"resultat :FLASH\"],\n"
+                "  \"sql\": [\"SELECT TYPETLCH FROM CALCTLCH WHERE VEHICULE = 'A71' AND NOMECU = "
+                "'INJ'\"]\n"
+                "}\n");
   EXPECT_EQ(r.err, "");
 
   const ProcessResult list = OnSample({"--json", "BdD_Dependance::getDependancies", "B45", "ABS"});
   EXPECT_EQ(list.out,
             "{\n"
             "  \"lookup\": \"BdD_Dependance::getDependancies\",\n"
-            "  \"result\": 1,\n"
-            "  \"out\": {\"p_iNbIEAs\": 2, \"p_sIEAs\": \"INJ|ABS|\"}\n"
-            "}\n");
+            "  \"database\": \"" +
+                JsonText(kSample) +
+                "\",\n"
+                "  \"result\": 1,\n"
+                "  \"out\": {\"p_iNbIEAs\": 2, \"p_sIEAs\": \"INJ|ABS|\"}\n"
+                "}\n");
 }
 
 TEST_F(VantorelToolTest, QueryPrintsAlignedTableCsvOrJson) {
@@ -227,22 +253,25 @@ TEST_F(VantorelToolTest, QueryPrintsAlignedTableCsvOrJson) {
        "ES1,0,E12,true\n"},
       {{"--json", "query", sql},
        0,
-       "{\n"
-       "  \"columns\": [{\"name\": \"TYPE_COM\", \"type\": \"text\"}, {\"name\": \"DAM_MIN\", "
-       "\"type\": \"number\"}, {\"name\": \"NOM_INT\", \"type\": \"text\"}, {\"name\": "
-       "\"SCHEMAS\", \"type\": \"logical\"}],\n"
-       "  \"rows\": [\n"
-       "    [\"CI5\", 10500, \"C52\", true],\n"
-       "    [\"CI5\", 21000, \"C53\", true],\n"
-       "    [\"ES1\", 0, \"E12\", true]\n"
-       "  ]\n"
-       "}\n"},
+       "{\n  \"database\": \"" + JsonText(kSample) +
+           "\",\n"
+           "  \"columns\": [{\"name\": \"TYPE_COM\", \"type\": \"text\"}, {\"name\": \"DAM_MIN\", "
+           "\"type\": \"number\"}, {\"name\": \"NOM_INT\", \"type\": \"text\"}, {\"name\": "
+           "\"SCHEMAS\", \"type\": \"logical\"}],\n"
+           "  \"rows\": [\n"
+           "    [\"CI5\", 10500, \"C52\", true],\n"
+           "    [\"CI5\", 21000, \"C53\", true],\n"
+           "    [\"ES1\", 0, \"E12\", true]\n"
+           "  ]\n"
+           "}\n"},
       {{"query", "SELECT CODE_VEH FROM BUR_VEH WHERE NOMVEH = 'Est\xC3\xA9rel'"},
        0,
        "CODE_VEH\n--------\n4E\n(1 row)\n"},
       {{"--json", "query", "SELECT CODE_VEH FROM BUR_VEH WHERE CODE_VEH = 'none'"},
        0,
-       "{\n  \"columns\": [{\"name\": \"CODE_VEH\", \"type\": \"text\"}],\n  \"rows\": []\n}\n"},
+       "{\n  \"database\": \"" + JsonText(kSample) +
+           "\",\n  \"columns\": [{\"name\": \"CODE_VEH\", \"type\": \"text\"}],\n  \"rows\": "
+           "[]\n}\n"},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -266,10 +295,12 @@ TEST_F(VantorelToolTest, QueryFormatsKeepEveryValueApart) {
        "NOM,N,L\n\"a,\"\"b\"\"\",,\n\xC3\xA9t\xC3\xA9,2.5,false\n"},
       {{"--json", "query", "SELECT * FROM T"},
        0,
-       "{\n  \"columns\": [{\"name\": \"NOM\", \"type\": \"text\"}, {\"name\": \"N\", \"type\": "
-       "\"number\"}, {\"name\": \"L\", \"type\": \"logical\"}],\n  \"rows\": [\n    "
-       "[\"a,\\\"b\\\"\", "
-       "null, null],\n    [\"\xC3\xA9t\xC3\xA9\", 2.5, false]\n  ]\n}\n"},
+       "{\n  \"database\": \"" + JsonText(db.path()) +
+           "\",\n  \"columns\": [{\"name\": \"NOM\", \"type\": \"text\"}, {\"name\": \"N\", "
+           "\"type\": "
+           "\"number\"}, {\"name\": \"L\", \"type\": \"logical\"}],\n  \"rows\": [\n    "
+           "[\"a,\\\"b\\\"\", "
+           "null, null],\n    [\"\xC3\xA9t\xC3\xA9\", 2.5, false]\n  ]\n}\n"},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -294,10 +325,182 @@ TEST_F(VantorelToolTest, FailedQueryPrintsTheEngineErrorAndReturnsOne) {
   EXPECT_NE(broken.err.find("T.csv:3: "), std::string::npos) << broken.err;
 }
 
+// A syntax error shows the line of the SQL text it is on, with a caret
+// under the place.
+TEST_F(VantorelToolTest, SyntaxErrorsPointAtThePlace) {
+  struct Case {
+    std::string sql;
+    std::string caret;
+  };
+  const Case cases[] = {
+      {"SELECT * FRM BUR_VEH", "  SELECT * FRM BUR_VEH\n           ^\n"},
+      {"SELECT *\nFROM BUR_VEH\nWHERE CODE_VEH = = '0A'",
+       "  WHERE CODE_VEH = = '0A'\n                   ^\n"},
+      {"SELECT *\tFROM BUR_VEH WHERE\t\tNOMVEH 'x'",
+       "  SELECT *\tFROM BUR_VEH WHERE\t\tNOMVEH 'x'\n"
+       "          \t                  \t\t       ^\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const ProcessResult r = OnSample({"query", c.sql});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_GE(r.err.size(), c.caret.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - c.caret.size()), c.caret) << r.err;
+    EXPECT_EQ(r.err.rfind("vantorel: the query did not run: ", 0), 0u) << r.err;
+  }
+}
+
+// "-" reads the SQL text from standard input, "@FILE" from a file; both are
+// UTF-8 like an argument, a byte order mark skipped.
+TEST_F(VantorelToolTest, QueryReadsTheSqlFromStandardInputOrAFile) {
+  const std::string sql = "SELECT CODE_VEH FROM BUR_VEH\nWHERE NOMVEH = 'Est\xC3\xA9rel'\n";
+  const std::string rows = "CODE_VEH\n--------\n4E\n(1 row)\n";
+  const ProcessResult piped =
+      RunProgram(ProgramDirectory() + VANTOREL_PROGRAM, {"--db", kSample, "query", "-"}, sql);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, rows);
+
+  const std::string file = TemporaryPath("vantorel-sql");
+  std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF" << sql;
+  const ProcessResult read = OnSample({"query", "@" + file});
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, rows);
+  fs::remove(file);
+
+  const ProcessResult missing = OnSample({"query", "@" + file});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "vantorel: cannot read the SQL file " + file +
+                             "; give an SQL text, - for standard input or @FILE\n");
+}
+
+// Broken or wrong databases: the lookup answers as the library does, and
+// says on stderr (and in JSON) which query did not run and why, exit 3.
+TEST_F(VantorelToolTest, LookupWhoseQueryDidNotRunSaysWhy) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> tables;
+    std::vector<std::string> args;
+    std::string error;  // the engine's text after the database's path
+  };
+  const std::string sep(1, kPathSeparator);
+  const std::vector<std::string> getVehicule = {"BdD_Bureau::getVehicule", "0A"};
+  const Case cases[] = {
+      {"unterminated quote",
+       {{"BUR_VEH", "CODE_VEH,NOMVEH,NOMINTERNE\n0A,Arvela,A71\n1B,\"Borrane,B45\n"}},
+       getVehicule,
+       sep + "BUR_VEH.csv:3: quoted field not closed"},
+      {"bad number",
+       {{"BUR_VEH", "CODE_VEH,NOMVEH:number,NOMINTERNE\n0A,Arvela,A71\n"}},
+       getVehicule,
+       sep + "BUR_VEH.csv:2: value 'Arvela' of column 'NOMVEH' is not a number"},
+      {"missing column", {{"BUR_VEH", "CODE_VEH,NOMINTERNE\n0A,A71\n"}}, getVehicule, "NOMVEH"},
+      {"missing table", {{"BUR_LANG", "CODE_LANG,LANGUE\nFR,x\n"}}, getVehicule, "BUR_VEH"},
+      {"no table at all", {}, getVehicule, "BUR_VEH"},
+      {"compatibility check on an empty directory",
+       {},
+       {"BdD_Compatibilite::checkCompatibility", "A71", "[", "INJ", "]", "[", "1", "]", "[", "2",
+        "]", "[", "F.S01", "]"},
+       "COMPAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestDatabase db;
+    for (const auto& [name, csv] : c.tables) db.writeTable(name, csv);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), {"--db", db.path()});
+    const ProcessResult r = Vantorel(args);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.out.rfind("result: ", 0), 0u) << r.out;
+    EXPECT_NE(r.err.find("vantorel: a query of " + c.args[0] + " did not run: "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\n  SQL: SELECT "), std::string::npos) << r.err;
+
+    args.insert(args.begin(), "--json");
+    const ProcessResult json = Vantorel(args);
+    EXPECT_EQ(json.status, 3);
+    EXPECT_NE(json.out.find("\"errors\": [{\"sql\": \"SELECT "), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(JsonText(c.error)), std::string::npos) << json.out;
+  }
+
+  // Not found is not a failure: exit 1, nothing on stderr.
+  const ProcessResult notFound = OnSample({"BdD_Bureau::getVehicule", "ZZ"});
+  EXPECT_EQ(notFound.status, 1);
+  EXPECT_EQ(notFound.err, "");
+}
+
+#if !defined(_WIN32)
+// A path with accents is shown as it is (UTF-8 on POSIX), values of the
+// table converted from code page 1252: each once.
+TEST_F(VantorelToolTest, PathsAndValuesAreConvertedOnce) {
+  const std::string dir = TemporaryPath(
+      "Base de donn\xC3\xA9"
+      "es");
+  fs::create_directories(dir);
+  std::ofstream(dir + "/BUR_VEH.csv", std::ios::binary)
+      << "CODE_VEH,NOMVEH:number,NOMINTERNE\n0A,Est\xE9rel,A71\n";
+  const ProcessResult lookup = Vantorel({"--db", dir, "BdD_Bureau::getVehicule", "0A"});
+  EXPECT_NE(lookup.err.find(dir + "/BUR_VEH.csv:2: value 'Est\xC3\xA9rel' of column 'NOMVEH' is "
+                                  "not a number"),
+            std::string::npos)
+      << lookup.err;
+  const ProcessResult check = Vantorel({"check", dir});
+  EXPECT_NE(check.out.find(dir + "/BUR_VEH.csv:2: value 'Est\xC3\xA9rel' of column 'NOMVEH' is "
+                                 "not a number\n"),
+            std::string::npos)
+      << check.out;
+  const ProcessResult query = Vantorel({"--db", dir, "query", "SELECT * FROM BUR_VEH"});
+  EXPECT_NE(query.err.find(dir + "/BUR_VEH.csv:2: "), std::string::npos) << query.err;
+  fs::remove_all(dir);
+}
+#endif
+
+// Which database answered is said: with --trace and --sql on stderr, in
+// JSON, and on stderr whenever the sample stands in. A set-up variable that
+// names no file is an error, not a reason to read the sample.
+TEST_F(VantorelToolTest, TheDatabaseInUseIsNamed) {
+  const std::string named = "database: " + kSample + " (given by --db)\n";
+  EXPECT_EQ(OnSample({"--sql", "BdD_Bureau::getVehicule", "0A"}).err.rfind(named, 0), 0u);
+  EXPECT_EQ(OnSample({"--sql", "query", "SELECT * FROM BUR_VEH"}).err.rfind(named, 0), 0u);
+  EXPECT_NE(OnSample({"--json", "BdD_Bureau::getVehicule", "0A"})
+                .out.find("\"database\": \"" + JsonText(kSample) + "\""),
+            std::string::npos);
+
+  const ProcessResult sample = Vantorel({"BdD_Bureau::getVehicule", "0A"});
+  EXPECT_EQ(sample.status, 0);
+  EXPECT_EQ(sample.out, "result: 1\np_sNomVeh: \"Arvela\"\n");
+  EXPECT_NE(sample.err.find("vantorel: no --db and no PathBdDMoteur= in the set-up: using the "
+                            "sample database "),
+            std::string::npos)
+      << sample.err;
+  EXPECT_EQ(std::count(sample.err.begin(), sample.err.end(), '\n'), 1);
+
+  const std::string missing = TemporaryPath("vantorel-setup");
+  const ProcessResult noSetup = [&] {
+    ScopedEnvironment setup("VANTOREL_SETUP", missing);
+    return Vantorel({"BdD_Bureau::getVehicule", "0A"});
+  }();
+  EXPECT_EQ(noSetup.status, 2);
+  EXPECT_EQ(noSetup.out, "");
+  EXPECT_EQ(noSetup.err, "vantorel: VANTOREL_SETUP names " + missing +
+                             ", which does not exist; name the set-up file, or unset it\n");
+  const ProcessResult folder = [&] {
+    ScopedEnvironment setup("VANTOREL_SETUP", kSample);
+    return OnSample({"check"});
+  }();
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_NE(folder.err.find("which is not a file"), std::string::npos) << folder.err;
+}
+
 TEST_F(VantorelToolTest, UsageErrorsSayWhatToDoAndReturnTwo) {
   struct Case {
     std::vector<std::string> args;
     const char* message;
+  };
+  const std::vector<std::string> compat = {"BdD_Compatibilite::checkCompatibility", "A71"};
+  const auto withCompat = [&](std::vector<std::string> rest) {
+    rest.insert(rest.begin(), compat.begin(), compat.end());
+    return rest;
   };
   const Case cases[] = {
       {{}, "vantorel: no command given; vantorel --help tells how to run one\n"},
@@ -305,17 +508,43 @@ TEST_F(VantorelToolTest, UsageErrorsSayWhatToDoAndReturnTwo) {
       {{"BdD_Bureau::getvehicule", "0A"},
        "vantorel: unknown lookup BdD_Bureau::getvehicule; did you mean BdD_Bureau::getVehicule?\n"},
       {{"BdD_Bureau::getVehicule"},
-       "vantorel: missing p_sCodeVeh (parameter 1 of BdD_Bureau::getVehicule); usage: "
+       "vantorel: missing p_sCodeVeh (argument 1 of BdD_Bureau::getVehicule); usage: "
        "BdD_Bureau::getVehicule p_sCodeVeh -> result p_sNomVeh\n"},
       {{"BdD_Bureau::getVehicule", "0A", "1B"}, "vantorel: too many arguments"},
-      {{"BdD_Compatibilite::checkCompatibility", "A71", "[", "INJ"}, "has no closing \"]\""},
-      {{"BdD_Compatibilite::checkCompatibility", "A71", "INJ"}, "is a list"},
+      {withCompat({"[", "INJ"}), "has no closing \"]\""},
+      {withCompat({"INJ"}), "is a list"},
+      // Parameters are counted as they stand on the command line.
+      {withCompat({"[", "]", "[", "]", "[", "]", "[", "a"}),
+       "vantorel: p_tvsFSAVs (argument 5 of BdD_Compatibilite::checkCompatibility): the list has "
+       "no closing \"]\"\n"},
+      {withCompat({"[INJ", "BSI]", "[", "1", "2", "]", "[", "3", "4", "]", "[", "5", "6", "]"}),
+       "\"[\", each element and \"]\" are arguments of their own, apart by blanks: [ INJ BSI ], "
+       "not [INJ ...\n"},
+      {withCompat({"[", "INJ", "BSI", "]", "[", "1", "]", "[", "3", "4", "]", "[", "5", "6", "]"}),
+       "vantorel: the lists of BdD_Compatibilite::checkCompatibility go together, element by "
+       "element, and must have the same length: p_tvsIEAs has 2 elements, p_tvsRefHard has 1 "
+       "element, p_tvsRefSoft has 2 elements, p_tvsFSAVs has 2 elements\n"},
       {{"--nope", "list"}, "vantorel: unknown option --nope"},
       {{"query"}, "vantorel: query takes one SQL text"},
-      {{"--csv", "--json", "query", "SELECT * FROM BUR_VEH"}, "choose one of --csv and --json"},
+      {{"--csv", "--json", "query", "SELECT * FROM BUR_VEH"},
+       "vantorel: choose one output form: --json, --csv, --tsv or --value\n"},
+      {{"--no-header", "--json", "query", "SELECT * FROM BUR_VEH"},
+       "--no-header does nothing with --json"},
       {{"check", "a", "b"}, "check takes one directory"},
       {{"check", kSample}, "give the directory once"},
-      {{"--csv", "BdD_Bureau::getVehicule", "0A"}, "--csv is for query"},
+      {{"tables", kSample}, "give the directory once"},
+      {{"schema", "A", "B"}, "schema takes one table"},
+      // An option that does nothing for the command is refused.
+      {{"--csv", "BdD_Bureau::getVehicule", "0A"},
+       "vantorel: --csv does nothing for a lookup (it takes --db, --trace, --sql, --json, --value, "
+       "--raw, --help)\n"},
+      {{"--csv", "check"},
+       "vantorel: --csv does nothing for check (it takes --db, --json, --raw, "
+       "--help)\n"},
+      {{"--trace", "query", "SELECT * FROM BUR_VEH"}, "--trace does nothing for query"},
+      {{"--value", "--trace", "BdD_Bureau::getVehicule", "0A"}, "--value prints the values alone"},
+      {{"list"}, "vantorel: --db does nothing for list (it takes --json, --help)\n"},
+      {{"-V", "list"}, "vantorel: --db does nothing for list"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -334,6 +563,50 @@ TEST_F(VantorelToolTest, UsageErrorsSayWhatToDoAndReturnTwo) {
   const ProcessResult check = Vantorel({"check", missing});
   EXPECT_EQ(check.status, 2);
   EXPECT_NE(check.err.find("(given to check): no such directory"), std::string::npos) << check.err;
+}
+
+// Output for scripts: bare values, tab-separated rows, no header; JSON is
+// valid UTF-8 also with --raw.
+TEST_F(VantorelToolTest, OutputForScripts) {
+  const RunCase cases[] = {
+      {{"--value", "BdD_Bureau::getVehicule", "4E"}, 0, "Est\xC3\xA9rel\n"},
+      {{"--value", "BdD_Bureau::getVehicule", "ZZ"}, 1, "\n"},
+      {{"--value", "--raw", "BdD_Bureau::getLangue", "FR"},
+       0,
+       "Fran\xE7"
+       "ais\n"},
+      {{"--value", "BdD_Dependance::getDependancies", "A71", "INJ"}, 0, "3\nINJ|BSI|BVA|\n"},
+      {{"--value", "BdD_Dependance::isSystemUsingGdC", "A72", "BVA"}, 0, ""},
+      {{"--tsv", "query", "SELECT CODE_VEH, NOMVEH FROM BUR_VEH WHERE CODE_VEH < '2'"},
+       0,
+       "CODE_VEH\tNOMVEH\n0A\tArvela\n1B\tBorrane\n"},
+      {{"--tsv", "--no-header", "query",
+        "SELECT CODE_VEH, NOMVEH FROM BUR_VEH WHERE CODE_VEH < '2'"},
+       0,
+       "0A\tArvela\n1B\tBorrane\n"},
+      {{"--csv", "--no-header", "query", "SELECT CODE_VEH FROM BUR_VEH WHERE CODE_VEH < '2'"},
+       0,
+       "0A\n1B\n"},
+      {{"--no-header", "query", "SELECT CODE_VEH, NOMVEH FROM BUR_VEH WHERE CODE_VEH < '2'"},
+       0,
+       "0A  Arvela\n1B  Borrane\n"},
+      {{"--json", "--raw", "BdD_Bureau::getLangue", "FR"},
+       0,
+       "{\n  \"lookup\": \"BdD_Bureau::getLangue\",\n  \"database\": \"" + JsonText(kSample) +
+           "\",\n  \"result\": 1,\n  \"out\": {\"p_sLangue\": \"Fran\\u00E7ais\"}\n}\n"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    const ProcessResult r = OnSample(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+
+  // Tabs, line ends and backslashes in a value are escaped in TSV.
+  TestDatabase db({{"T", "A,B\n\"x\ty\",\"a\\\\b\nc\"\n"}});
+  const ProcessResult tsv = Vantorel({"--db", db.path(), "--tsv", "query", "SELECT * FROM T"});
+  EXPECT_EQ(tsv.out, "A\tB\nx\\ty\ta\\\\\\\\b\\nc\n");
 }
 
 // UTF-8 in, code page 1252 to the library, UTF-8 out; --raw passes bytes.
@@ -373,7 +646,7 @@ TEST_F(VantorelToolTest, ValuesCrossTheCodePageBothWays) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "vantorel: p_sLangue (parameter 2 of BdD_Bureau::getCodeJava): character U+4E2D at "
+            "vantorel: p_sLangue (argument 1 of BdD_Bureau::getCodeJava): character U+4E2D at "
             "byte 1 has no code page 1252 form; give a value that code page 1252 can hold, or "
             "its bytes with --raw\n");
 }
@@ -385,9 +658,12 @@ TEST_F(VantorelToolTest, CheckFindsTheSampleClean) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST_F(VantorelToolTest, CheckReportsEachSeededFaultWithFileAndLine) {
+// Every problem of every file, each "DIR/FILE:LINE: fault" with the
+// directory as given; the faults with the engine's own texts.
+TEST_F(VantorelToolTest, CheckReportsEveryProblemOfEveryFile) {
   SampleCopy copy;
   copy.Edit("BUR_VEH.csv", "1B,Borrane,B45", "1B,Borrane,B45,extra");
+  copy.Edit("BUR_VEH.csv", "3D,Dolvane,D80", "3D,\"Dol\"vane,D80");
   copy.Edit("INTNAME.csv", "BO4,0,", "BO4,zero,");
   copy.Edit("COMPAT.csv", "GROUPE:number", "GROUPE");
   copy.Edit("FOURNISS.csv", "NOM_FOURSS", "NOM");
@@ -395,27 +671,184 @@ TEST_F(VantorelToolTest, CheckReportsEachSeededFaultWithFileAndLine) {
 
   const ProcessResult r = Vantorel({"check", copy.path()});
   EXPECT_EQ(r.status, 1);
-  const std::string sep(1, kPathSeparator);
-  const std::string dir = copy.path() + sep;
-  const char* const parts[] = {
-      "BUR_VEH.csv:3: ",
-      "INTNAME.csv:4: ",
-      "COMPAT.csv:1: column GROUPE is text; BdD_Compatibilite::checkCompatibility needs number\n",
-      "FOURNISS.csv:1: no column NOM_FOURSS (text or number or logical), read by "
-      "BdD_Fournisseur::getNomFournisseur\n",
-      "MENULOCK.csv:1: no table MENULOCK, read by BdD_Menu_Lock\n",
+  const std::string dir = copy.path() + std::string(1, kPathSeparator);
+  EXPECT_EQ(r.out, dir + "BUR_VEH.csv:3: record has 4 fields, header has 3\n" + dir +
+                       "BUR_VEH.csv:5: text after the closing quote of a field\n" + dir +
+                       "INTNAME.csv:4: value 'zero' of column 'DAM_MIN' is not a number\n" + dir +
+                       "FOURNISS.csv:1: no column NOM_FOURSS (text or number or logical), read by "
+                       "BdD_Fournisseur::getNomFournisseur\n" +
+                       dir +
+                       "COMPAT.csv:1: column GROUPE is text; "
+                       "BdD_Compatibilite::checkCompatibility needs number\n" +
+                       dir + "MENULOCK.csv: missing: no table MENULOCK, read by BdD_Menu_Lock\n");
+  EXPECT_EQ(r.err, "vantorel: 6 problems found in " + copy.path() + "\n");
+
+  // The first fault of a file is the one the engine gives.
+  const ProcessResult engine = Vantorel({"--db", copy.path(), "query", "SELECT * FROM BUR_VEH"});
+  EXPECT_NE(engine.err.find("BUR_VEH.csv:3: record has 4 fields, header has 3"), std::string::npos)
+      << engine.err;
+
+  const ProcessResult json = Vantorel({"--json", "check", copy.path()});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_NE(
+      json.out.find("\"errors\": 6,\n  \"warnings\": 0,\n  \"problems\": [\n    {\"file\": \"" +
+                    JsonText(dir) +
+                    "BUR_VEH.csv\", \"line\": 3, \"severity\": \"error\", \"message\": "
+                    "\"record has 4 fields, header has 3\"},"),
+      std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("{\"file\": \"" + JsonText(dir) +
+                          "MENULOCK.csv\", \"line\": null, \"severity\": \"error\", \"message\": "
+                          "\"missing: no table MENULOCK, read by BdD_Menu_Lock\"}"),
+            std::string::npos)
+      << json.out;
+}
+
+// Faults as the engine words them, blank lines, the bound per file, and the
+// two warnings; each file holds one case.
+TEST_F(VantorelToolTest, CheckTellsEachFaultOfATableFile) {
+  struct Case {
+    const char* table;
+    std::string csv;
+    std::vector<std::string> lines;  // after "DIR/TABLE.csv"
   };
-  std::istringstream lines(r.out);
-  std::vector<std::string> seen;
-  for (std::string line; std::getline(lines, line);) seen.push_back(line + "\n");
-  ASSERT_EQ(seen.size(), 5u) << r.out;
-  for (const char* part : parts) {
-    const bool found = std::any_of(seen.begin(), seen.end(), [&](const std::string& line) {
-      return line.rfind(dir + part, 0) == 0;
-    });
-    EXPECT_TRUE(found) << dir + part << "\n" << r.out;
+  std::string many = "A,B:number\n";
+  for (int i = 0; i < 25; ++i) many += "x,y\n";
+  const Case cases[] = {
+      {"T1", "A,B\n1,\"2\n3,4\n", {":2: quoted field not closed"}},
+      {"T2",
+       "A,B\r\n1,2\r3,4\n5\n",
+       {":2: carriage return not followed by a line feed", ":3: record has 1 field, header has 2"}},
+      {"T3",
+       "A:date,,A\n",
+       {":1: unknown type 'date' of column 'A' (text, number or logical)",
+        ":1: missing column name in header field 2", ":1: duplicate column name 'A'"}},
+      {"T4",
+       "A,L:logical\n1,yes\n2,TRUE\n",
+       {":2: value 'yes' of column 'L' is not true or false"}},
+      {"T5", "", {":1: empty file, no header"}},
+      // Blank lines at the end are ignored; inside a table they are faults.
+      {"T6", "A,B\n1,2\n\n3,4\n\n\n", {":3: line 3 is empty"}},
+      {"T7", "A\n1\n\n2\n\n", {}},
+      {"T8",
+       many,
+       {":2: value 'y' of column 'B' is not a number",
+        ":21: value 'y' of column 'B' is not a number",
+        ": 5 more problems not shown (at most 20 per file)"}},
+      // Text saved as UTF-8: a warning, not a fault.
+      {"T9",
+       "A,B\nFran\xC3\xA7"
+       "ais,x\n",
+       {":2: warning: text looks like UTF-8, but table files are read as code page 1252: "
+        "'Fran\xC3\x83\xC2\xA7"
+        "ais' is read as it shows here, not as 'Fran\xC3\xA7"
+        "ais'; save "
+        "the file in code page 1252"}},
+      {"T10",
+       "A,B\nFran\xE7"
+       "ais,x\n\xC3\xA7\n",
+       {":3: record has 1 field, header has 2"}},
+  };
+  TestDatabase db;
+  for (const Case& c : cases) db.writeTable(c.table, c.csv);
+  const ProcessResult r = Vantorel({"check", db.path()});
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> lines;
+  std::istringstream out(r.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  const std::string dir = db.path() + std::string(1, kPathSeparator);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    std::vector<std::string> seen;
+    for (const std::string& line : lines) {
+      const std::string file = dir + c.table + ".csv";
+      if (line.rfind(file, 0) == 0 && line.size() > file.size() && (line[file.size()] == ':')) {
+        seen.push_back(line.substr(file.size()));
+      }
+    }
+    if (c.lines.size() == 3 && std::string(c.table) == "T8") {
+      ASSERT_EQ(seen.size(), 21u);
+      EXPECT_EQ(seen.front(), c.lines[0]);
+      EXPECT_EQ(seen[19], c.lines[1]);
+      EXPECT_EQ(seen.back(), c.lines[2]);
+    } else {
+      EXPECT_EQ(seen, c.lines);
+    }
   }
-  EXPECT_EQ(r.err, "vantorel: 5 problems found in " + copy.path() + "\n");
+}
+
+// Two rows for the key of a lookup that needs exactly one: a warning with
+// both lines; the check still passes.
+TEST_F(VantorelToolTest, CheckWarnsOfDuplicateKeysOfSingleRowLookups) {
+  SampleCopy copy;
+  copy.Edit("BUR_VEH.csv", "1B,Borrane,B45", "1B,Borrane,B45\n0A,Arvela bis,A71");
+  copy.Edit("CALCTLCH.csv", "A71,BSI,TELECODAGE", "A71,BSI,TELECODAGE\nA71,BSI,FLASH");
+  const ProcessResult r = Vantorel({"check", copy.path()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string dir = copy.path() + std::string(1, kPathSeparator);
+  EXPECT_EQ(r.out, dir +
+                       "BUR_VEH.csv:4: warning: CODE_VEH '0A' is also on line 2; "
+                       "BdD_Bureau::getVehicule and BdD_Bureau::getNomInterneVehicule find nothing "
+                       "when several rows match\n" +
+                       dir +
+                       "CALCTLCH.csv:4: warning: VEHICULE, NOMECU 'A71', 'BSI' is also on line 3; "
+                       "BdD_TypeTchgt::getTypeTelechargement find nothing when several rows "
+                       "match\n" +
+                       copy.path() + ": 25 table files, no problem found (2 warnings)\n");
+  EXPECT_EQ(r.err, "");
+}
+
+// The tables with their rows and readers; the columns with their types.
+TEST_F(VantorelToolTest, TablesAndSchemaDescribeTheDatabase) {
+  const ProcessResult tables = Vantorel({"--tsv", "tables", kSample});
+  EXPECT_EQ(tables.status, 0) << tables.err;
+  EXPECT_EQ(tables.out.rfind("TABLE\tROWS\tCOLUMNS\tREAD_BY\nBUR_LANG\t6\t2\t"
+                             "BdD_Bureau::getLangue, BdD_Bureau::getCodeJava\n"
+                             "BUR_VEH\t5\t3\t"
+                             "BdD_Bureau::getVehicule, BdD_Bureau::getNomInterneVehicule\n",
+                             0),
+            0u)
+      << tables.out;
+  EXPECT_EQ(std::count(tables.out.begin(), tables.out.end(), '\n'), 26);
+
+  const RunCase cases[] = {
+      {{"--tsv", "schema", "bur_veh"},
+       0,
+       "TABLE\tCOLUMN\tTYPE\tREAD_BY\n"
+       "BUR_VEH\tCODE_VEH\ttext\tBdD_Bureau::getVehicule, BdD_Bureau::getNomInterneVehicule\n"
+       "BUR_VEH\tNOMVEH\ttext\tBdD_Bureau::getVehicule\n"
+       "BUR_VEH\tNOMINTERNE\ttext\tBdD_Bureau::getNomInterneVehicule\n"},
+      {{"--csv", "--no-header", "schema", "COMPAT"},
+       0,
+       "COMPAT,VEHICULE,text,BdD_Compatibilite::checkCompatibility\n"
+       "COMPAT,SYSTEME,text,BdD_Compatibilite::checkCompatibility\n"
+       "COMPAT,REFHARD,text,BdD_Compatibilite::checkCompatibility\n"
+       "COMPAT,REFSOFT,text,BdD_Compatibilite::checkCompatibility\n"
+       "COMPAT,FSAVE,text,BdD_Compatibilite::checkCompatibility\n"
+       "COMPAT,GROUPE,number,BdD_Compatibilite::checkCompatibility\n"
+       "COMPAT,NIVEAU,number,BdD_Compatibilite::checkCompatibility\n"
+       "COMPAT,NOMDUFICHI,text,BdD_Compatibilite::checkCompatibility\n"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    const ProcessResult r = OnSample(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+  }
+
+  const ProcessResult none = OnSample({"schema", "NOPE"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "vantorel: no table NOPE in " + kSample + " (vantorel tables lists them)\n");
+
+  // A table the engine cannot read has no counts, and says why.
+  TestDatabase db({{"GOOD", "A:number\n1\n2\n"}, {"BAD", "A,B\n1\n"}});
+  const ProcessResult mixed = Vantorel({"--json", "tables", db.path()});
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_NE(mixed.out.find("[\"BAD\", null, null, \"\"],\n    [\"GOOD\", 2, 1, \"\"]"),
+            std::string::npos)
+      << mixed.out;
+  EXPECT_NE(mixed.err.find("BAD.csv:2: record has 1 field, header has 2"), std::string::npos)
+      << mixed.err;
 }
 
 // Without --db: the set-up's PathBdDMoteur= when it has one, else the sample.
@@ -426,11 +859,13 @@ TEST_F(VantorelToolTest, DefaultDatabaseComesFromTheSetupElseTheSample) {
     SetupFile setup("SCHEMNET=NO\nPathBdDMoteur=" + copy.path() + "\n");
     const ProcessResult r = Vantorel({"BdD_Bureau::getVehicule", "0A"});
     EXPECT_EQ(r.out, "result: 1\np_sNomVeh: \"Arvela Prima\"\n");
+    EXPECT_EQ(r.err, "");
   }
   {
     SetupFile setup("SCHEMNET=YES\n");
     const ProcessResult r = Vantorel({"BdD_Bureau::getVehicule", "0A"});
     EXPECT_EQ(r.out, "result: 1\np_sNomVeh: \"Arvela\"\n");
+    EXPECT_NE(r.err.find("using the sample database"), std::string::npos) << r.err;
   }
   {
     const std::string missing = TemporaryPath("vantorel-missing");
@@ -471,14 +906,27 @@ TEST_F(VantorelToolTest, ListShowsEveryLookupOfTheTable) {
 TEST_F(VantorelToolTest, HelpAndVersion) {
   const RunCase cases[] = {
       {{"--help"}, 0, "Usage:\n  vantorel [OPTION...] CLASS::METHOD ARGUMENT..."},
-      {{"help", "query"}, 0, "Usage: vantorel [--db DIR] [--csv | --json]"},
-      {{"query", "--help"}, 0, "Usage: vantorel [--db DIR] [--csv | --json]"},
-      {{"check", "--help"}, 0, "Usage: vantorel [--json] check [DIR]"},
+      {{"-h"}, 0, "Usage:\n  vantorel [OPTION...] CLASS::METHOD ARGUMENT..."},
+      {{"--help"}, 0, "\n  3  a query of the lookup did not run"},
+      {{"help", "query"}, 0, "Usage: vantorel [--db DIR] [--csv | --tsv | --json]"},
+      {{"query", "--help"}, 0, "Usage: vantorel [--db DIR] [--csv | --tsv | --json]"},
+      // The grammar of the engine, with the newer forms.
+      {{"help", "query"},
+       0,
+       "  select  := SELECT [DISTINCT | ALL] ( * | COUNT(*) | item {, item} ) FROM table\n"
+       "             [WHERE expr] [ORDER BY key [ASC|DESC] {, key [ASC|DESC]}] [LIMIT n] [;]\n"},
+      {{"help", "query"}, 0, "comments (-- to the line end, /* ... */)"},
+      {{"check", "-h"}, 0, "Usage: vantorel [--json] [--raw] check [DIR]"},
+      {{"help", "tables"},
+       0,
+       "Usage: vantorel [--csv | --tsv | --json] [--no-header] [--raw] tables [DIR]"},
+      {{"help", "schema"}, 0, "schema [TABLE]"},
       {{"BdD_Bureau::getLangue", "--help"},
        0,
-       "Usage: vantorel [--db DIR] [--trace] [--sql] [--json] [--raw] BdD_Bureau::getLangue "
-       "p_sCodeLangue -> result p_sLangue\n"},
-      {{"--version"}, 0, "vantorel "},
+       "Usage: vantorel [--db DIR] [--trace] [--sql] [--json | --value] [--raw] "
+       "BdD_Bureau::getLangue p_sCodeLangue -> result p_sLangue\n"},
+      {{"--version"}, 0, "vantorel " VANTOREL_VERSION "\n"},
+      {{"-V"}, 0, "vantorel " VANTOREL_VERSION "\n"},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.args[0]);

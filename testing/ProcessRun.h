@@ -1,12 +1,12 @@
 // Runs a program and captures what it writes, for the tests that run the
-// built vantorel. Portable: posix_spawn on POSIX, CreateProcessW on Windows
+// built programs (the vantorel tool). Portable: posix_spawn on POSIX, CreateProcessW on Windows
 // (so the tests also run under Wine).
 //
 //   ProcessResult r = RunProgram(ProgramDirectory() + "vantorel", {"list"});
 //   EXPECT_EQ(r.status, 0);
 //   EXPECT_NE(r.out.find("BdD_Bureau::getVehicule"), std::string::npos);
-#ifndef VANTOREL_TOOLS_VANTOREL_PROCESSRUN_H_
-#define VANTOREL_TOOLS_VANTOREL_PROCESSRUN_H_
+#ifndef VANTOREL_TESTING_PROCESSRUN_H_
+#define VANTOREL_TESTING_PROCESSRUN_H_
 
 #include <string>
 #include <vector>
@@ -18,8 +18,9 @@ struct ProcessResult {
 };
 
 // Runs `program` with `args` (each passed as one argument, UTF-8 on Windows,
-// bytes elsewhere) in this process's environment, standard input empty, and
-// waits for it.
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args);
+// bytes elsewhere) in this process's environment, `input` as its standard
+// input, and waits for it.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input = "");
 
-#endif  // VANTOREL_TOOLS_VANTOREL_PROCESSRUN_H_
+#endif  // VANTOREL_TESTING_PROCESSRUN_H_

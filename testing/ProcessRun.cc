@@ -66,11 +66,11 @@ HANDLE InheritableFile(const std::string& name, DWORD access, DWORD disposition)
                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-int Run(const std::string& program, const std::vector<std::string>& args,
+int Run(const std::string& program, const std::vector<std::string>& args, const std::string& inFile,
         const std::string& outFile, const std::string& errFile) {
   std::wstring commandLine = QuotedArgument(Wide(program));
   for (const std::string& arg : args) commandLine += L" " + QuotedArgument(Wide(arg));
-  HANDLE input = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE input = InheritableFile(inFile, GENERIC_READ, OPEN_EXISTING);
   HANDLE output = InheritableFile(outFile, GENERIC_WRITE, CREATE_ALWAYS);
   HANDLE error = InheritableFile(errFile, GENERIC_WRITE, CREATE_ALWAYS);
   STARTUPINFOW startup{};
@@ -96,7 +96,7 @@ int Run(const std::string& program, const std::vector<std::string>& args,
 
 #else
 
-int Run(const std::string& program, const std::vector<std::string>& args,
+int Run(const std::string& program, const std::vector<std::string>& args, const std::string& inFile,
         const std::string& outFile, const std::string& errFile) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -104,7 +104,7 @@ int Run(const std::string& program, const std::vector<std::string>& args,
   argv.push_back(nullptr);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 0, inFile.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t child = 0;
@@ -120,11 +120,15 @@ int Run(const std::string& program, const std::vector<std::string>& args,
 
 }  // namespace
 
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& input) {
+  const std::string inFile = TemporaryPath("vantorel-in");
   const std::string outFile = TemporaryPath("vantorel-out");
   const std::string errFile = TemporaryPath("vantorel-err");
+  std::ofstream(inFile, std::ios::binary) << input;
   ProcessResult result;
-  result.status = Run(program, args, outFile, errFile);
+  result.status = Run(program, args, inFile, outFile, errFile);
+  ReadAndRemove(inFile);
   result.out = ReadAndRemove(outFile);
   result.err = ReadAndRemove(errFile);
   return result;
