@@ -7,13 +7,22 @@
 // index on the key columns, and runs each text either prepared fresh (as a
 // library must with texts that carry literals) or through one prepared
 // statement with bound values. The floor is one std::unordered_map probe.
-// Loading is timed against splitting the same bytes into fields, and the
-// memory of a loaded table against its file size.
+//
+// Beside the lookups: a lookup object (BdD_Bureau) made, opened, asked once
+// and destroyed per call against one kept open; lookups from 8 threads
+// against one, next to the same threads probing hash maps of their own; the
+// first lookup on a table nobody has read yet; loading against splitting the
+// same bytes into fields; the memory of a loaded table against its file size.
 //
 // After the runs a summary prints the ratios that the targets are set on.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,33 +31,47 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "BdD_Bureau.h"
 #include "CsvReader.h"
 #include "KelBD48F.h"
+#include "RunSummary.h"
 #include "Table.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kLargest = 1000000;
+constexpr int kThreads = 8;
+
+constexpr char kHeader[] = "CODE,VEHICULE,SYSTEME,REFHARD,GROUPE:number,NIVEAU:number,NOMDUFICHI\n";
+// The same columns under the names BdD_Bureau::getVehicule reads.
+constexpr char kBureauHeader[] =
+    "CODE_VEH,VEHICULE,SYSTEME,REFHARD,GROUPE:number,NIVEAU:number,NOMVEH\n";
+
 // One generated table: a unique code, a vehicle of 50 systems each, three
 // hardware references, two numbers and a file name, like the download
-// tables. (VEHICULE, SYSTEME, REFHARD) is unique as well.
+// tables. (VEHICULE, SYSTEME, REFHARD) is unique as well. The directory
+// holds it twice: as T.csv and, under BdD_Bureau's names, as BUR_VEH.csv.
+//
+// No engine handle is kept here: each benchmark opens its own and closes it
+// before it returns, so that none keeps tables loaded for another.
 struct DataSet {
   std::size_t rows = 0;
   fs::path directory;
-  std::string csv;
+  std::string csv;   // the bytes of T.csv
+  std::string body;  // the rows without the header
   sqlite3* sqlite = nullptr;
   std::unordered_map<std::string, std::uint32_t> by_code;
   std::unordered_map<std::string, std::uint32_t> by_triple;
   std::vector<std::string> files;
-  std::unique_ptr<CDatabase_48F> base;
 
   ~DataSet() {
     sqlite3_close(sqlite);
-    base.reset();
     std::error_code ignored;
     fs::remove_all(directory, ignored);
   }
@@ -58,12 +81,21 @@ void Code(char* out, std::size_t size, std::uint32_t row) {
   std::snprintf(out, size, "C%07u", row);
 }
 
-std::string RowText(std::uint32_t row, char separator) {
+std::string RowText(std::uint32_t row) {
   char text[128];
-  std::snprintf(text, sizeof text, "C%07u%cV%05u%cS%02u%cH%u%c%u%c%u%cfile_%07u.bin", row,
-                separator, row / 50, separator, row % 50, separator, row % 3, separator, row % 7,
-                separator, row % 10, separator, row);
+  std::snprintf(text, sizeof text, "C%07u,V%05u,S%02u,H%u,%u,%u,file_%07u.bin\n", row, row / 50,
+                row % 50, row % 3, row % 7, row % 10, row);
   return text;
+}
+
+// Writes a table file dated an hour back: lookups meet a database at rest
+// (a file written moments ago is checked at every query, see TableStore.h).
+void WriteAtRest(const fs::path& file, const std::string& header, const std::string& body) {
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << header << body;
+  }
+  fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
 }
 
 DataSet& Data(std::size_t rows) {
@@ -74,13 +106,10 @@ DataSet& Data(std::size_t rows) {
   set->rows = rows;
   set->directory = fs::temp_directory_path() / ("kelbd48f-bench-" + std::to_string(rows));
   fs::create_directories(set->directory);
-  set->csv = "CODE,VEHICULE,SYSTEME,REFHARD,GROUPE:number,NIVEAU:number,NOMDUFICHI\n";
-  for (std::uint32_t row = 0; row < rows; ++row) set->csv += RowText(row, ',') + "\n";
-  std::ofstream(set->directory / "T.csv", std::ios::binary) << set->csv;
-  // A database at rest, as lookups meet it: not written for an hour (a file
-  // written moments ago is checked at every query, see TableStore.h).
-  fs::last_write_time(set->directory / "T.csv",
-                      fs::last_write_time(set->directory / "T.csv") - std::chrono::hours(1));
+  for (std::uint32_t row = 0; row < rows; ++row) set->body += RowText(row);
+  set->csv = kHeader + set->body;
+  WriteAtRest(set->directory / "T.csv", kHeader, set->body);
+  WriteAtRest(set->directory / "BUR_VEH.csv", kBureauHeader, set->body);
 
   sqlite3_open(":memory:", &set->sqlite);
   sqlite3_exec(set->sqlite,
@@ -115,11 +144,15 @@ DataSet& Data(std::size_t rows) {
                "COMMIT; CREATE INDEX T_CODE ON T (CODE); "
                "CREATE INDEX T_KEYS ON T (VEHICULE, SYSTEME, REFHARD)",
                nullptr, nullptr, nullptr);
-
-  set->base.reset(new (std::nothrow) CDatabase_48F("", "", nullptr));
-  set->base->SetChemin(set->directory.string().c_str());
-  set->base->SetCheminPrive(set->directory.string().c_str());
   return *set;
+}
+
+// A handle on `directory`, made as Requete_BdD::open makes one.
+std::unique_ptr<CDatabase_48F> OpenBase(const fs::path& directory) {
+  std::unique_ptr<CDatabase_48F> base(new (std::nothrow) CDatabase_48F("", "", nullptr));
+  base->SetChemin(directory.string().c_str());
+  base->SetCheminPrive(directory.string().c_str());
+  return base;
 }
 
 // Whether `value` is the file name of `row`, "file_%07u.bin", checked
@@ -135,15 +168,17 @@ bool IsFileOf(const std::string& value, std::uint32_t row) {
   return number == row;
 }
 
-// Keys in a scattered order, so that large tables are not read from cache.
+// Keys in a scattered order, so that large tables are not read from cache;
+// each seed walks its own order.
 struct KeyWalk {
-  explicit KeyWalk(std::size_t rows) : rows(static_cast<std::uint32_t>(rows)) {}
+  explicit KeyWalk(std::size_t rows, std::uint64_t seed = 42)
+      : rows(static_cast<std::uint32_t>(rows)), state(seed) {}
   std::uint32_t Next() {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return static_cast<std::uint32_t>((state >> 33) % rows);
   }
   std::uint32_t rows;
-  std::uint64_t state = 42;
+  std::uint64_t state;
 };
 
 void OneKeySql(char* sql, std::size_t size, std::uint32_t row) {
@@ -156,29 +191,31 @@ void ThreeKeySql(char* sql, std::size_t size, std::uint32_t row) {
                 row / 50, row % 50, row % 3);
 }
 
+// One lookup as the library issues it; true when it found `row`'s file.
+template <void (*MakeSql)(char*, std::size_t, std::uint32_t)>
+bool EngineFind(const CDatabase_48F& base, std::uint32_t row, std::string& value) {
+  char sql[256];
+  MakeSql(sql, sizeof sql, row);
+  CTable_48F* table = new (std::nothrow) CTable_48F(base, "");
+  bool found = false;
+  if (table->ExecQuery(sql) == 1 && table->GetRecordCount() == 1) {
+    table->MoveFirst();
+    table->GetStringValueAt(value, "NOMDUFICHI");
+    found = IsFileOf(value, row);
+  }
+  delete table;
+  return found;
+}
+
 template <void (*MakeSql)(char*, std::size_t, std::uint32_t)>
 void EngineLookup(benchmark::State& state) {
   DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+  std::unique_ptr<CDatabase_48F> base = OpenBase(data.directory);
   KeyWalk keys(data.rows);
-  char sql[256];
   std::string value;
-  MakeSql(sql, sizeof sql, 0);
-  {
-    CTable_48F warm(*data.base, "");  // loads the table and builds its indexes
-    warm.ExecQuery(sql);
-  }
+  EngineFind<MakeSql>(*base, 0, value);  // loads the table and builds its index
   benchmark::IterationCount found = 0;
-  for (auto _ : state) {
-    const std::uint32_t row = keys.Next();
-    MakeSql(sql, sizeof sql, row);
-    CTable_48F* table = new (std::nothrow) CTable_48F(*data.base, "");
-    if (table->ExecQuery(sql) == 1 && table->GetRecordCount() == 1) {
-      table->MoveFirst();
-      table->GetStringValueAt(value, "NOMDUFICHI");
-      found += IsFileOf(value, row);
-    }
-    delete table;
-  }
+  for (auto _ : state) found += EngineFind<MakeSql>(*base, keys.Next(), value);
   if (found != state.iterations()) state.SkipWithError("wrong rows");
 }
 
@@ -280,6 +317,142 @@ void MapLookup(benchmark::State& state) {
   if (found != state.iterations()) state.SkipWithError("wrong rows");
 }
 
+// BdD_Bureau::getVehicule on an instance kept open, and on one made, opened,
+// asked once and destroyed per call, as the application uses these classes.
+// The first call of each loads the table, as a first call does.
+void BureauKeptOpen(benchmark::State& state) {
+  DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+  KeyWalk keys(data.rows);
+  char code[16];
+  std::string name;
+  BdD_Bureau bureau;
+  bureau.open(data.directory.string());
+  bureau.getVehicule("C0000000", name);
+  benchmark::IterationCount found = 0;
+  for (auto _ : state) {
+    const std::uint32_t row = keys.Next();
+    Code(code, sizeof code, row);
+    found += bureau.getVehicule(code, name) == 1 && IsFileOf(name, row);
+  }
+  if (found != state.iterations()) state.SkipWithError("wrong rows");
+}
+
+void BureauFreshObject(benchmark::State& state) {
+  DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+  // Another handle alive would keep the table for these calls.
+  if (KelBD48F_LiveDatabases() != 0) {
+    state.SkipWithError("an engine handle is alive");
+    return;
+  }
+  KeyWalk keys(data.rows);
+  char code[16];
+  std::string name;
+  {
+    BdD_Bureau first;
+    first.open(data.directory.string());
+    first.getVehicule("C0000000", name);
+  }
+  benchmark::IterationCount found = 0;
+  for (auto _ : state) {
+    const std::uint32_t row = keys.Next();
+    Code(code, sizeof code, row);
+    BdD_Bureau bureau;
+    bureau.open(data.directory.string());
+    found += bureau.getVehicule(code, name) == 1 && IsFileOf(name, row);
+  }
+  if (found != state.iterations()) state.SkipWithError("wrong rows");
+}
+
+// One-key lookups from several threads, each with its own handle and query
+// objects, on one table. Throughput is in items per second.
+void ThreadsEngine(benchmark::State& state) {
+  static DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+  std::unique_ptr<CDatabase_48F> base = OpenBase(data.directory);
+  KeyWalk keys(data.rows, 42 + static_cast<std::uint64_t>(state.thread_index()));
+  std::string value;
+  EngineFind<OneKeySql>(*base, 0, value);
+  benchmark::IterationCount found = 0;
+  for (auto _ : state) found += EngineFind<OneKeySql>(*base, keys.Next(), value);
+  state.SetItemsProcessed(state.iterations());
+  if (found != state.iterations()) state.SkipWithError("wrong rows");
+}
+
+// The control without the engine: the same threads, each hashing the key
+// and probing a map of its own (code to file name), built once per thread
+// slot and kept across runs.
+void ThreadsMap(benchmark::State& state) {
+  using FileMap = std::unordered_map<std::string, std::string>;
+  static std::vector<std::unique_ptr<FileMap>> maps(kThreads);
+  const std::size_t rows = static_cast<std::size_t>(state.range(0));
+  std::unique_ptr<FileMap>& map = maps[static_cast<std::size_t>(state.thread_index())];
+  if (!map) {
+    map.reset(new FileMap());
+    map->reserve(rows);
+    char code[16], file[32];
+    for (std::uint32_t row = 0; row < rows; ++row) {
+      Code(code, sizeof code, row);
+      std::snprintf(file, sizeof file, "file_%07u.bin", row);
+      map->emplace(code, file);
+    }
+  }
+  KeyWalk keys(rows, 42 + static_cast<std::uint64_t>(state.thread_index()));
+  char key[16];
+  std::string value;
+  benchmark::IterationCount found = 0;
+  for (auto _ : state) {
+    const std::uint32_t row = keys.Next();
+    Code(key, sizeof key, row);
+    const auto hit = map->find(key);
+    if (hit != map->end()) {
+      value = hit->second;
+      found += IsFileOf(value, row);
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  if (found != state.iterations()) state.SkipWithError("wrong rows");
+}
+
+// A copy of the data set's T.csv in a directory of its own, which no handle
+// has read yet; removed with its directory on destruction.
+class FreshCopy {
+ public:
+  explicit FreshCopy(const DataSet& data) {
+    static std::atomic<int> copies{0};
+    directory_ = fs::temp_directory_path() / ("kelbd48f-bench-copy-" + std::to_string(++copies));
+    fs::create_directories(directory_);
+    WriteAtRest(directory_ / "T.csv", kHeader, data.body);
+  }
+  ~FreshCopy() {
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+  }
+  const fs::path& directory() const { return directory_; }
+
+ private:
+  fs::path directory_;
+};
+
+// The first lookup on a table: the file read and loaded, the index built,
+// the row found. Bytes per second are the file's.
+void ColdFirstLookup(benchmark::State& state) {
+  DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+  std::string value;
+  benchmark::IterationCount found = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      FreshCopy copy(data);
+      state.ResumeTiming();
+      std::unique_ptr<CDatabase_48F> base = OpenBase(copy.directory());
+      found += EngineFind<OneKeySql>(*base, 12345 % data.rows, value);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.csv.size()));
+  if (found != state.iterations()) state.SkipWithError("wrong rows");
+}
+
 void LoadTable(benchmark::State& state) {
   DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
   std::string error;
@@ -343,20 +516,54 @@ void SplitFieldsReused(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.csv.size()));
 }
 
-// Memory of the hash indexes a three-key and a one-key lookup build.
-void IndexMemory(benchmark::State& state) {
+// Memory of the table and of four single-column indexes (CODE, VEHICULE,
+// SYSTEME, REFHARD), as the engine counts them (MemoryUsed).
+void CountedMemory(benchmark::State& state) {
   DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
   std::string error;
   std::unique_ptr<kelbd48f::Table> table = kelbd48f::ReadCsvTable(data.csv, "T.csv", error);
-  std::size_t memory = 0;
+  std::size_t indexes = 0;
   for (auto _ : state) {
-    for (std::size_t column = 0; column < 4; ++column) memory += table->Index(column).MemoryUsed();
+    indexes = 0;
+    for (std::size_t column = 0; column < 4; ++column) indexes += table->Index(column).MemoryUsed();
   }
-  memory = 0;
-  for (std::size_t column = 0; column < 4; ++column) memory += table->Index(column).MemoryUsed();
-  state.counters["index_bytes"] = static_cast<double>(memory);
-  state.counters["index_per_file"] = static_cast<double>(memory) / data.csv.size();
+  const double file = static_cast<double>(data.csv.size());
+  state.counters["index_per_file"] = static_cast<double>(indexes) / file;
+  state.counters["table_and_indexes_per_file"] =
+      static_cast<double>(table->MemoryUsed() + indexes) / file;
 }
+
+#if defined(__GLIBC__)
+// Bytes the allocator has handed out and not yet taken back.
+double HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+}
+
+// The same through the public interface, measured by the allocator: the
+// heap a handle holds after four queries on a table nobody had read, whose
+// conditions build the four indexes above. Counts whatever the engine keeps
+// (rows, indexes, directory listing, caches), the query objects destroyed.
+void HeapMemory(benchmark::State& state) {
+  DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+  double held = 0;
+  for (auto _ : state) {
+    FreshCopy copy(data);
+    const double before = HeapInUse();
+    std::unique_ptr<CDatabase_48F> base = OpenBase(copy.directory());
+    for (const char* sql : {"SELECT NOMDUFICHI FROM T WHERE CODE = 'C0000001'",
+                            "SELECT NOMDUFICHI FROM T WHERE VEHICULE = 'V00001'",
+                            "SELECT NOMDUFICHI FROM T WHERE SYSTEME = 'S01'",
+                            "SELECT NOMDUFICHI FROM T WHERE REFHARD = 'H1'"}) {
+      CTable_48F* table = new (std::nothrow) CTable_48F(*base, "");
+      if (table->ExecQuery(sql) != 1) state.SkipWithError(table->GetErrorText());
+      delete table;
+    }
+    held = HeapInUse() - before;
+  }
+  state.counters["heap_per_file"] = held / static_cast<double>(data.csv.size());
+}
+#endif
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(1000)->Arg(100000)->Arg(1000000);
@@ -370,82 +577,92 @@ BENCHMARK(EngineLookup<ThreeKeySql>)->Name("Engine/ThreeKeys")->Apply(Sizes);
 BENCHMARK(SqliteFresh<ThreeKeySql, 1>)->Name("SqliteFresh/ThreeKeys")->Apply(Sizes);
 BENCHMARK(SqliteReusedThreeKeys)->Name("SqliteReused/ThreeKeys")->Apply(Sizes);
 BENCHMARK(MapLookup<ThreeKeyText, &DataSet::by_triple>)->Name("Map/ThreeKeys")->Apply(Sizes);
+BENCHMARK(BureauKeptOpen)->Name("Bureau/KeptOpen")->Arg(kLargest);
+BENCHMARK(BureauFreshObject)->Name("Bureau/FreshObject")->Arg(kLargest);
+BENCHMARK(ThreadsEngine)
+    ->Name("Threads/Engine")
+    ->Arg(kLargest)
+    ->Threads(1)
+    ->Threads(kThreads)
+    ->UseRealTime();
+BENCHMARK(ThreadsMap)
+    ->Name("Threads/Map")
+    ->Arg(kLargest)
+    ->Threads(1)
+    ->Threads(kThreads)
+    ->UseRealTime();
+BENCHMARK(ColdFirstLookup)
+    ->Name("Cold/FirstLookup")
+    ->Arg(kLargest)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadTable)->Name("Load/Table")->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(SplitFieldsFresh)->Name("Load/SplitFresh")->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(SplitFieldsReused)->Name("Load/SplitReused")->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(IndexMemory)->Name("Memory/Indexes")->Apply(Sizes)->Iterations(1);
+BENCHMARK(CountedMemory)->Name("Memory/Counted")->Apply(Sizes)->Iterations(1);
+#if defined(__GLIBC__)
+BENCHMARK(HeapMemory)->Name("Memory/Heap")->Apply(Sizes)->Iterations(1);
+#endif
 
-// Keeps each run's time and counters for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      for (const auto& [name, counter] : run.counters) {
-        counters_[run.benchmark_name() + ":" + name] = counter.value;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintSummary() const {
-    std::printf("\nSummary (ratios from this run)\n");
-    for (const char* lookup : {"OneKey", "ThreeKeys"}) {
-      for (const char* rows : {"1000", "100000", "1000000"}) {
-        const double engine = Time(std::string("Engine/") + lookup + "/" + rows);
-        std::printf(
-            "%-9s %8s rows: engine %7.0f ns; SQLite fresh / engine %5.1fx; SQLite reused / "
-            "engine %4.2fx; engine / map %5.1fx\n",
-            lookup, rows, engine, Time(std::string("SqliteFresh/") + lookup + "/" + rows) / engine,
-            Time(std::string("SqliteReused/") + lookup + "/" + rows) / engine,
-            engine / Time(std::string("Map/") + lookup + "/" + rows));
-      }
-      std::printf("%-9s per lookup at 1,000,000 rows / at 1,000 rows: %4.2fx\n", lookup,
-                  Time(std::string("Engine/") + lookup + "/1000000") /
-                      Time(std::string("Engine/") + lookup + "/1000"));
-    }
-    for (const char* rows : {"1000", "100000", "1000000"}) {
-      const std::string load = std::string("Load/Table/") + rows;
+// The ratios the targets are set on, from this run.
+void PrintSummary(const RunSummary& run) {
+  std::printf("\nSummary (ratios from this run; targets in brackets)\n");
+  for (const std::string lookup : {"OneKey", "ThreeKeys"}) {
+    const bool one = lookup == "OneKey";
+    for (const std::string rows : {"1000", "100000", "1000000"}) {
+      const double engine = run.Time("Engine/" + lookup + "/" + rows);
       std::printf(
-          "load %8s rows: %7.2f ms; split (fresh) / load %4.2fx; split (reused) / load %4.2fx; "
-          "table memory / file size %4.2fx; 4 column indexes / file size %4.2fx\n",
-          rows, Time(load) / 1e6, Time(std::string("Load/SplitFresh/") + rows) / Time(load),
-          Time(std::string("Load/SplitReused/") + rows) / Time(load),
-          Counter(load + ":table_per_file"),
-          Counter(std::string("Memory/Indexes/") + rows + "/iterations:1:index_per_file"));
+          "%-9s %8s rows: engine %6.0f ns; SQLite fresh / engine %5.1fx [>= %s]; SQLite "
+          "reused / engine %4.2fx [>= %s]; engine / map %4.1fx\n",
+          lookup.c_str(), rows.c_str(), engine,
+          run.Time("SqliteFresh/" + lookup + "/" + rows) / engine, one ? "15" : "10",
+          run.Time("SqliteReused/" + lookup + "/" + rows) / engine, one ? "2" : "1.5",
+          engine / run.Time("Map/" + lookup + "/" + rows));
     }
+    std::printf("%-9s per lookup at 1,000,000 rows / at 1,000 rows: %4.2fx [<= 1.6]\n",
+                lookup.c_str(),
+                run.Time("Engine/" + lookup + "/1000000") / run.Time("Engine/" + lookup + "/1000"));
   }
-
- private:
-  // The median of repeated runs where there are repetitions.
-  double Time(const std::string& name) const {
-    auto found = times_.find(name + "_median");
-    if (found == times_.end()) found = times_.find(name);
-    return found == times_.end() ? 0 : found->second * Scale(name);
+  const double kept = run.Time("Bureau/KeptOpen/1000000");
+  const double fresh = run.Time("Bureau/FreshObject/1000000");
+  std::printf(
+      "BdD_Bureau::getVehicule, 1,000,000 rows: kept open %.0f ns, fresh object per call %.0f "
+      "ns: %.2fx [<= 3]\n",
+      kept, fresh, fresh / kept);
+  const auto speedup = [&run](const std::string& name) {
+    return run.Counter(name + "/real_time/threads:" + std::to_string(kThreads),
+                       "items_per_second") /
+           run.Counter(name + "/real_time/threads:1", "items_per_second");
+  };
+  const double engine = speedup("Threads/Engine/1000000");
+  const double control = speedup("Threads/Map/1000000");
+  std::printf(
+      "%d threads / 1 thread (%u cores): engine %.2fx, control map %.2fx; engine / control %.2f "
+      "[>= 0.8]\n",
+      kThreads, std::thread::hardware_concurrency(), engine, control, engine / control);
+  const std::string cold = "Cold/FirstLookup/1000000/iterations:3";
+  std::printf("first lookup on a 1,000,000-row table: %.1f ms, %.0f MB/s of file\n",
+              run.Time(cold) / 1e6, run.Counter(cold, "bytes_per_second") / 1e6);
+  for (const std::string rows : {"1000", "100000", "1000000"}) {
+    const std::string load = "Load/Table/" + rows;
+    std::printf(
+        "load %8s rows: %7.2f ms, %4.0f MB/s [>= 300]; split (fresh) / load %4.2fx; table and 4 "
+        "indexes / file size: counted %4.2fx, heap %4.2fx [<= 2]\n",
+        rows.c_str(), run.Time(load) / 1e6, run.Counter(load, "bytes_per_second") / 1e6,
+        run.Time("Load/SplitFresh/" + rows) / run.Time(load),
+        run.Counter("Memory/Counted/" + rows + "/iterations:1", "table_and_indexes_per_file"),
+        run.Counter("Memory/Heap/" + rows + "/iterations:1", "heap_per_file"));
   }
-  // Nanoseconds per unit of each benchmark's reported time.
-  static double Scale(const std::string& name) { return name.rfind("Load/", 0) == 0 ? 1e6 : 1; }
-  double Counter(const std::string& name) const {
-    auto found = counters_.find(name);
-    if (found == counters_.end()) {
-      const std::size_t colon = name.rfind(':');
-      found = counters_.find(name.substr(0, colon) + "_median" + name.substr(colon));
-    }
-    return found == counters_.end() ? 0 : found->second;
-  }
-
-  std::map<std::string, double> times_;
-  std::map<std::string, double> counters_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSummary();
+  RunSummary summary;
+  benchmark::RunSpecifiedBenchmarks(&summary);
+  PrintSummary(summary);
   benchmark::Shutdown();
   return 0;
 }
