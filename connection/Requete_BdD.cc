@@ -6,6 +6,15 @@
 #include "QueryObject.h"
 #include "Trace.h"
 
+namespace {
+
+// A trace of the prefixed frame: the method's name and the text, one message.
+void TracePrefixed(const char* name, const char* text) {
+  TraceMessage(std::string(name) + text);
+}
+
+}  // namespace
+
 Requete_BdD::Requete_BdD() : m_pBase(nullptr), m_pctTable(nullptr) {}
 
 Requete_BdD::~Requete_BdD() {
@@ -50,41 +59,55 @@ void Requete_BdD::destroyQueryObject() {
 }
 
 int Requete_BdD::lookupSingleRow(const std::string& sql, const char* column, std::string& value) {
-  return singleRow(nullptr, sql, column, value);
+  return singleRow(nullptr, false, sql, column, value, "");
 }
 
 int Requete_BdD::lookupSingleRowTraced(const char* entryText, const std::string& sql,
                                        const char* column, std::string& value) {
-  return singleRow(entryText, sql, column, value);
+  return singleRow(entryText, true, sql, column, value, "");
 }
 
-// The steps of every single-row lookup; with `entryText` null nothing is
-// traced, otherwise the short trace pattern is sent around them.
-int Requete_BdD::singleRow(const char* entryText, const std::string& sql, const char* column,
-                           std::string& value) {
-  return guarded(0, {&value}, [&] {
-    const bool traced = entryText != nullptr;
-    if (traced) TraceMessage(entryText);
-    if (!isOpen()) {
-      if (traced) TraceMessage("erreur1\n");
-      return 0;
-    }
-    QueryObject query(*this);
-    if (!query.make()) {
-      if (traced) TraceMessage("erreur2\n");
-      return 0;
-    }
-    if (query.run(sql) && query.count() == 1) {
-      query.first();
-      query.read(column, value);
-      if (traced) Trace("resultat :", value, "\n");
-      return 1;
-    }
-    value.clear();
-    query.destroy();  // "Requete KO" follows the destruction
-    if (traced) TraceMessage("Requete KO\n");
-    return 0;
-  });
+int Requete_BdD::lookupSingleRowWithEntry(const char* entryText, const std::string& sql,
+                                          const char* column, std::string& value,
+                                          const char* missing) {
+  return singleRow(entryText, false, sql, column, value, missing);
+}
+
+int Requete_BdD::singleRow(const char* entryText, bool shortPattern, const std::string& sql,
+                           const char* column, std::string& value, const char* missing) {
+  return guarded(
+      [&] {
+        if (entryText != nullptr) TraceMessage(entryText);
+        if (!isOpen()) {
+          if (shortPattern) TraceMessage("erreur1\n");
+          return 0;
+        }
+        QueryObject query(*this);
+        if (!query.make()) {
+          if (shortPattern) TraceMessage("erreur2\n");
+          return 0;
+        }
+        if (query.run(sql) && query.count() == 1) {
+          query.first();
+          query.read(column, value);
+          if (shortPattern) Trace("resultat :", value, "\n");
+          return 1;
+        }
+        value = missing;
+        query.destroy();  // "Requete KO" follows the destruction
+        if (shortPattern) TraceMessage("Requete KO\n");
+        return 0;
+      },
+      [&]() noexcept {
+        // Answers as a query that did not run; without memory even for
+        // `missing`, the value is left empty.
+        try {
+          value = missing;
+        } catch (...) {
+          value.clear();
+        }
+        return 0;
+      });
 }
 
 int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const std::string& sql,
@@ -92,12 +115,12 @@ int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const std::string&
                                 const std::string& missing, RowReader read) {
   return guarded(0, outputs, [&] {
     if (!isOpen()) {
-      Trace(lookup.name, "Erreur isOpen=FALSE\n");
+      TracePrefixed(lookup.name, "Erreur isOpen=FALSE\n");
       return 0;
     }
     QueryObject query(*this);
     if (!query.make()) {
-      if (lookup.tracesAllocation) Trace(lookup.name, "Erreur allocation table\n");
+      if (lookup.tracesAllocation) TracePrefixed(lookup.name, "Erreur allocation table\n");
       return 0;
     }
     const char* queryName = lookup.queryName != nullptr ? lookup.queryName : lookup.name;
@@ -105,7 +128,7 @@ int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const std::string&
       for (std::string* output : outputs) *output = missing;
     };
     if (!query.run(sql)) {
-      Trace(queryName, "Erreur requete KO\n");
+      TracePrefixed(queryName, "Erreur requete KO\n");
       setMissing();
       return 0;
     }
@@ -123,7 +146,7 @@ int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const std::string&
     }
     if (!found) {
       setMissing();
-      Trace(queryName, "process KO\n");
+      TracePrefixed(queryName, "process KO\n");
       return lookup.noRowResult;
     }
     query.first();

@@ -70,11 +70,17 @@ class VANTOREL_API Requete_BdD {
   // success, "Requete KO\n" after a failed query or row count.
   int lookupSingleRowTraced(const char* entryText, const std::string& sql, const char* column,
                             std::string& value);
+  // The same with `entryText` as its only trace, and `value` set to `missing`
+  // instead of "" after a failed query or row count (the early failures still
+  // leave it unchanged).
+  int lookupSingleRowWithEntry(const char* entryText, const std::string& sql, const char* column,
+                               std::string& value, const char* missing = "");
 
   // What a lookup of the prefixed trace frame states about itself. Each
-  // trace of the frame is the method's name with ": " (`name`) followed by
-  // "Erreur isOpen=FALSE\n", "Erreur allocation table\n", "Erreur requete
-  // KO\n" or "process KO\n"; the OK traces are the reader's own.
+  // trace of the frame is one message: the method's name with ": " (`name`)
+  // followed by "Erreur isOpen=FALSE\n", "Erreur allocation table\n",
+  // "Erreur requete KO\n" or "process KO\n"; the OK traces are the reader's
+  // own.
   struct PrefixedLookup {
     enum class RowTest {
       AtLeastOne,   // MoveFirst, then a count below 1 is "no row"
@@ -147,9 +153,10 @@ class VANTOREL_API Requete_BdD {
   void destroyQueryObject();
 
  private:
-  // The steps both single-row lookups share; traces only when entryText is set.
-  int singleRow(const char* entryText, const std::string& sql, const char* column,
-                std::string& value);
+  // The steps every single-row lookup shares: `entryText` first unless it is
+  // null, the rest of the short trace pattern when `shortPattern` is set.
+  int singleRow(const char* entryText, bool shortPattern, const std::string& sql,
+                const char* column, std::string& value, const char* missing);
 };
 
 #endif  // VANTOREL_CONNECTION_REQUETE_BDD_H_
