@@ -25,4 +25,12 @@
 #include "BdD_DescripTchgt.h"
 #include "BdD_TypeTchgt.h"
 
+// Message texts
+#include "BdD_CodeErreur.h"
+#include "BdD_CodeErreurApplicatif.h"
+#include "BdD_CodeErreurFIAT.h"
+#include "BdD_CodeErreurMMC.h"
+#include "BdD_Dovuza.h"
+#include "BdD_LibelleMnemo.h"
+
 #endif  // VANTOREL_INCLUDE_VANTOREL_H_

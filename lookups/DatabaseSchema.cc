@@ -133,8 +133,10 @@ const std::vector<SchemaTable>& DatabaseSchema() {
        {{"CODE", kText, "BdD_CodeErreurMMC::getPhraseCodeErreur"},
         {"PHRASE", kShown, "BdD_CodeErreurMMC::getPhraseCodeErreur"}}},
       {"STC_ERR",
-       {{"CODE_ERREUR", kText, "BdD_Dovuza::getPhraseCodeErreur"},
-        {"LIBELLE", kShown, "BdD_Dovuza::getPhraseCodeErreur"}}},
+       {{"CODE_ERREUR", kText,
+         "BdD_Dovuza::getPhraseCodeErreur, BdD_Dovuza::getPhraseCodeErreur(long)"},
+        {"LIBELLE", kShown,
+         "BdD_Dovuza::getPhraseCodeErreur, BdD_Dovuza::getPhraseCodeErreur(long)"}}},
 
       // Country, platform and language
       {"Pays_plt",

@@ -42,6 +42,35 @@ const std::vector<LookupEntry>& LookupTable() {
           "BdD_DescripTchgt::getDescriptionTelechargement",
           "description of a download by vehicle, FSAV, edition and REFLOG (DESCTLCH)",
           {"p_sVehicule", "p_sFSAV", "p_sEdition", "p_sRefLog", "p_sDescription"}),
+
+      // Message texts
+      MakeLookup<&BdD_CodeErreurApplicatif::getPhraseCodeErreur>(
+          "BdD_CodeErreurApplicatif::getPhraseCodeErreur",
+          "phrase of an application error code (CODERAPP)", {"p_sCode", "p_sPhrase"}),
+      MakeLookup<&BdD_CodeErreur::getPhraseCodeErreur>("BdD_CodeErreur::getPhraseCodeErreur",
+                                                       "phrase of an error code (CODEERR)",
+                                                       {"p_sCode", "p_sPhrase"}),
+      MakeLookup<&BdD_LibelleMnemo::getLibelleFromMnemo>("BdD_LibelleMnemo::getLibelleFromMnemo",
+                                                         "phrase of a mnemonic (NOMMNEMO)",
+                                                         {"p_sMnemo", "p_sPhrase"}),
+      MakeLookup<&BdD_CodeErreurFIAT::getPhraseCodeErreur>(
+          "BdD_CodeErreurFIAT::getPhraseCodeErreur", "phrase of a FIAT error code (MSGFIAT)",
+          {"p_sCode", "p_sPhrase"}),
+      MakeLookup<&BdD_CodeErreurMMC::getPhraseCodeErreur>("BdD_CodeErreurMMC::getPhraseCodeErreur",
+                                                          "phrase of an MMC error code (MSGMMC)",
+                                                          {"p_sCode", "p_sPhrase"}),
+      MakeLookup<static_cast<int (BdD_Dovuza::*)(const std::string&, std::string&)>(
+          &BdD_Dovuza::getPhraseCodeErreur)>(
+          "BdD_Dovuza::getPhraseCodeErreur",
+          "label of a Dovuza error code, or the default phrase (STC_ERR)",
+          {"p_sCode", "p_sPhrase"}),
+      MakeLookup<static_cast<int (BdD_Dovuza::*)(long, std::string&)>(
+          &BdD_Dovuza::getPhraseCodeErreur)>(
+          "BdD_Dovuza::getPhraseCodeErreur(long)",
+          "label of a Dovuza error code given as a number (STC_ERR)", {"p_lCode", "p_sPhrase"}),
+      MakeLookup<&BdD_Dovuza::isPerimetreEtendu>(
+          "BdD_Dovuza::isPerimetreEtendu",
+          "whether an internal name is in the extended Dovuza perimeter (INTNAME)", {"p_sNomInt"}),
   };
   return table;
 }

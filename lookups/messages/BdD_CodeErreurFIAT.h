@@ -1,0 +1,27 @@
+// BdD_CodeErreurFIAT: the phrase (display text) of FIAT error codes (table MSGFIAT).
+//
+//   BdD_CodeErreurFIAT phrases;
+//   phrases.open(databaseDirectory);
+//   std::string phrase;
+//   if (phrases.getPhraseCodeErreur("F04", phrase)) { /* phrase of F04 */ }
+//
+// A single-row lookup whose only trace is its entry text,
+// "BdD_CodeErreurFIAT::getPhraseCodeErreur\n", sent first on every call.
+#ifndef VANTOREL_LOOKUPS_MESSAGES_BDD_CODEERREURFIAT_H_
+#define VANTOREL_LOOKUPS_MESSAGES_BDD_CODEERREURFIAT_H_
+
+#include <string>
+
+#include "Requete_BdD.h"
+
+class VANTOREL_API BdD_CodeErreurFIAT : public Requete_BdD {
+ public:
+  // SELECT PHRASE FROM MSGFIAT WHERE CODE = '<p_sCode>'
+  // (p_sCode as given: single quotes doubled, nothing trimmed, case kept).
+  // 1 row: p_sPhrase = PHRASE, 1. No row, several rows or a query that did
+  // not run: p_sPhrase = "", 0. Closed instance or no query object: 0,
+  // p_sPhrase unchanged.
+  int getPhraseCodeErreur(const std::string& p_sCode, std::string& p_sPhrase);
+};
+
+#endif  // VANTOREL_LOOKUPS_MESSAGES_BDD_CODEERREURFIAT_H_
