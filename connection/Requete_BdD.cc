@@ -110,7 +110,7 @@ int Requete_BdD::singleRow(const char* entryText, bool shortPattern, const std::
       });
 }
 
-int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const std::string& sql,
+int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const std::optional<std::string>& sql,
                                 std::initializer_list<std::string*> outputs,
                                 const std::string& missing, RowReader read) {
   return guarded(0, outputs, [&] {
@@ -127,7 +127,7 @@ int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const std::string&
     const auto setMissing = [&] {
       for (std::string* output : outputs) *output = missing;
     };
-    if (!query.run(sql)) {
+    if (!sql || !query.run(*sql)) {
       TracePrefixed(queryName, "Erreur requete KO\n");
       setMissing();
       return 0;

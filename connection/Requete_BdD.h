@@ -14,6 +14,7 @@
 #define VANTOREL_CONNECTION_REQUETE_BDD_H_
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "KelBD48F.h"
@@ -117,8 +118,11 @@ class VANTOREL_API Requete_BdD {
   // unchanged; a query that did not run: "Erreur requete KO\n", every string
   // of `outputs` set to `missing` (in order), 0; no row: the same strings set
   // to `missing`, "process KO\n", `noRowResult`; otherwise `read` on the
-  // first row, 1. The query object never outlives the call.
-  int lookupPrefixed(const PrefixedLookup& lookup, const std::string& sql,
+  // first row, 1. The query object never outlives the call. `sql` is
+  // std::nullopt where the method refused to build its text from a caller's
+  // value: that answers as a query that did not run, and nothing is sent to
+  // the engine.
+  int lookupPrefixed(const PrefixedLookup& lookup, const std::optional<std::string>& sql,
                      std::initializer_list<std::string*> outputs, const std::string& missing,
                      RowReader read);
 

@@ -18,6 +18,11 @@
 
 // Vehicle identification
 #include "BdD_Bureau.h"
+#include "BdD_CodeAssocieVIN.h"
+#include "BdD_CodeIma.h"
+#include "BdD_FindIDX.h"
+#include "BdD_Fournisseur.h"
+#include "BdD_IntName.h"
 
 // ECU software download
 #include "BdD_Compatibilite.h"

@@ -104,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Vehicle code by name: a caller's select-list prefix, even empty.
         LookupCase{"SELECT  CODEVEH FROM CODE_IMA WHERE NOMVEH = 'Clio'", {"0A", "0C"}},
         LookupCase{"SELECT DISTINCT CODEVEH FROM CODE_IMA WHERE NOMVEH = 'Megane'", {"0B"}},
+        LookupCase{"SELECT ALL CODEVEH FROM CODE_IMA WHERE NOMVEH = 'Clio'", {"0A", "0C"}},
+        LookupCase{"SELECT NOMVEH, CODEVEH FROM CODE_IMA WHERE NOMVEH = 'Megane'", {"Megane|0B"}},
         // Project and outline by VIN: no blank between the quote and AND.
         LookupCase{"SELECT PROJECT, OUTLINE FROM CODEPRJT WHERE VIN_VEH = 'VF2'",
                    {"P2|O2", "P3|O3"}},
@@ -128,6 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"SELECT NOM_INT FROM INTNAME WHERE TYPE_COM = 'Y' AND DAM_MIN <= -5 AND "
                    "(DAM_MAX >= -5 OR DAM_MAX = -1)",
                    {"NNEG"}},
+        // The DAM numbers at the ends of a 64-bit and of a 32-bit long.
+        LookupCase{"SELECT NOM_INT FROM INTNAME WHERE TYPE_COM = 'X' AND DAM_MIN <= "
+                   "9223372036854775807 AND (DAM_MAX >= 9223372036854775807 OR DAM_MAX = -1)",
+                   {"N201"}},
+        LookupCase{"SELECT NOM_INT FROM INTNAME WHERE TYPE_COM = 'Y' AND DAM_MIN <= "
+                   "-9223372036854775808 AND (DAM_MAX >= -9223372036854775808 OR DAM_MAX = -1)",
+                   {}},
+        LookupCase{"SELECT NOM_INT FROM INTNAME WHERE TYPE_COM = 'X' AND DAM_MIN <= 2147483647 "
+                   "AND (DAM_MAX >= 2147483647 OR DAM_MAX = -1)",
+                   {"N201"}},
+        LookupCase{"SELECT NOM_INT FROM INTNAME WHERE TYPE_COM = 'Y' AND DAM_MIN <= -2147483648 "
+                   "AND (DAM_MAX >= -2147483648 OR DAM_MAX = -1)",
+                   {}},
         LookupCase{"SELECT SCHEMAS FROM INTNAME WHERE TYPE_COM = 'X' AND DAM_MIN <= 123 AND "
                    "(DAM_MAX >= 123 OR DAM_MAX = -1) AND SCHEMAS = 'true'",
                    {"true"}},

@@ -20,6 +20,12 @@ const std::vector<Sample>& Samples() {
       {"BdD_Bureau::getCodeJava",
        {"Fran\xe7"
         "ais"}},
+      {"BdD_CodeIma::getCodeVehicule", {"", "Arvela"}},
+      {"BdD_CodeAssocieVIN::getCodeSilhouette_Projet", {"VTLA71K", "A71"}},
+      {"BdD_IntName::getNomInterneViaDAM", {"AR1", "5000"}},
+      {"BdD_IntName::isSchematiqueAvailable", {"AR1", "15000"}},
+      {"BdD_Fournisseur::getNomFournisseur", {"VA"}},
+      {"BdD_FindIDX::getRadicalIDX", {"A71", "INJ"}},
       {"BdD_Compatibilite::checkCompatibility",
        {"A71", "[", "INJ", "BSI", "]", "[", "9661234580", "9657123480", "]", "[", "0512", "0230",
         "]", "[", "F71INJ.S05", "F71BSI.S02", "]"}},

@@ -110,6 +110,28 @@ void Set(std::vector<Value>& values, const Slot& slot, const std::string& text) 
   }
 }
 
+// A text input that its lookup places outside the literals by design: the
+// select-list prefix of BdD_CodeIma::getCodeVehicule, which takes column
+// names and refuses everything else (its own test lists what). A hostile
+// value there must send nothing, or the sample's words with other blanks.
+bool OutsideLiterals(const LookupEntry& entry, const Slot& slot) {
+  return std::string(entry.name) == "BdD_CodeIma::getCodeVehicule" && slot.parameter == 0;
+}
+
+// The text with each run of blanks, tabs, CR and LF as one blank.
+std::string Words(const std::string& text) {
+  std::string words;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    if (!blank) {
+      words += c;
+    } else if (words.empty() || words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  return words;
+}
+
 TEST(SqlShapeTest, NoValueChangesTheShapeOfAnyLookupsQueries) {
   // Keeps the sample's tables loaded from one call to the next.
   CDatabase_48F keep("", "", nullptr);
@@ -121,15 +143,30 @@ TEST(SqlShapeTest, NoValueChangesTheShapeOfAnyLookupsQueries) {
     ASSERT_TRUE(SampleInputs(entry, inputs, error)) << error;
     for (const Slot& slot : TextSlots(entry, inputs)) {
       SCOPED_TRACE(entry.parameters[slot.parameter].name);
+      const bool outside = OutsideLiterals(entry, slot);
       std::vector<Value> values = inputs;
-      Set(values, slot, kBenign);
+      if (!outside) Set(values, slot, kBenign);
       const StringArray benign = QueriesOf(entry, values);
       ASSERT_FALSE(benign.empty()) << "the lookup sends no query";
       for (const std::string& hostile : HostileValues()) {
         SCOPED_TRACE(::testing::PrintToString(hostile));
         Set(values, slot, hostile);
         const StringArray queries = QueriesOf(entry, values);
-        ASSERT_EQ(queries.size(), benign.size());
+        if (outside) {
+          if (queries.empty()) continue;
+          ASSERT_EQ(queries.size(), benign.size());
+          for (std::size_t q = 0; q < queries.size(); ++q) {
+            EXPECT_EQ(Words(Shape(queries[q])), Words(Shape(benign[q]))) << queries[q];
+          }
+          continue;
+        }
+        // A text cut by a NUL does not run, so the texts that would follow
+        // it are not sent.
+        if (hostile.find('\0') != std::string::npos) {
+          ASSERT_LE(queries.size(), benign.size());
+        } else {
+          ASSERT_EQ(queries.size(), benign.size());
+        }
         for (std::size_t q = 0; q < queries.size(); ++q) {
           const std::string shape = Shape(queries[q]);
           const std::string expected = Shape(benign[q]);

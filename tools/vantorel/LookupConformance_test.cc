@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DatabaseSchema.h"
+#include "LookupSamples.h"
 #include "LookupTable.h"
 #include "TestHarness.h"
 
@@ -206,9 +207,15 @@ TEST(LookupConformanceTest, SchemaHoldsEveryTableAndColumnTheLookupsRead) {
   const SetupFile setup("PathBdDMoteur=" + sample + "\n");
   for (const LookupEntry& entry : LookupTable()) {
     SCOPED_TRACE(entry.name);
+    // With "X" for every input, and with the sample's arguments that find a
+    // row (a select-list prefix takes no "X"): the texts of both calls.
     std::vector<Value> values = ArgumentsFor(entry);
+    std::vector<Value> found;
+    std::string error;
+    ASSERT_TRUE(SampleInputs(entry, found, error)) << error;
     KelEventCapture events;
     entry.call(sample, values);
+    entry.call(sample, found);
     const StringArray queries = events.queries();
     EXPECT_FALSE(queries.empty());
     for (const std::string& sql : queries) {

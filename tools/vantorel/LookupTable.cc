@@ -20,6 +20,28 @@ const std::vector<LookupEntry>& LookupTable() {
       MakeLookup<&BdD_Bureau::getCodeJava>("BdD_Bureau::getCodeJava",
                                            "code of a language name (BUR_LANG)",
                                            {"p_sCodeLangue", "p_sLangue"}),
+      MakeLookup<&BdD_CodeIma::getCodeVehicule>(
+          "BdD_CodeIma::getCodeVehicule",
+          "code of a vehicle name, the first of several; a select-list prefix before it (CODE_IMA)",
+          {"p_sSelect", "p_sNomVeh", "p_sCodeVeh"}),
+      MakeLookup<&BdD_CodeAssocieVIN::getCodeSilhouette_Projet>(
+          "BdD_CodeAssocieVIN::getCodeSilhouette_Projet",
+          "project and outline codes of a VIN, narrowed by the internal name (CODEPRJT)",
+          {"p_sVIN", "p_sIntName", "p_sCodeProjet", "p_sCodeSilhouette"}),
+      MakeLookup<&BdD_IntName::getNomInterneViaDAM>(
+          "BdD_IntName::getNomInterneViaDAM",
+          "internal name of a type code at a DAM number, else the type code (INTNAME)",
+          {"p_sTypeCom", "p_lDAM", "p_sNomInt"}),
+      MakeLookup<&BdD_IntName::isSchematiqueAvailable>(
+          "BdD_IntName::isSchematiqueAvailable",
+          "whether schematics exist for a type code at a DAM number (SCHEMNET=, INTNAME)",
+          {"p_sTypeCom", "p_lDAM"}),
+      MakeLookup<&BdD_Fournisseur::getNomFournisseur>("BdD_Fournisseur::getNomFournisseur",
+                                                      "name of a supplier code (FOURNISS)",
+                                                      {"p_sCode", "p_sNom"}),
+      MakeLookup<&BdD_FindIDX::getRadicalIDX>("BdD_FindIDX::getRadicalIDX",
+                                              "index radical of an ECU of a vehicle ('FINDIDX.DB')",
+                                              {"strVehCodeName", "strCalcName", "strRadicalIDX"}),
 
       // ECU software download
       ParallelLists(MakeLookup<&BdD_Compatibilite::checkCompatibility>(
