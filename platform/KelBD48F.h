@@ -147,7 +147,9 @@ enum class KelEvent {
 };
 // text: the path for SetChemin / SetCheminPrive, the SQL for ExecQuery, else "".
 using KelObserver = void (*)(KelEvent event, const char* text, void* context);
-// One observer for the process; nullptr removes it.
+// One observer for the process; nullptr removes it. Returns once no call
+// of the previous observer is in progress (so its context may then be
+// freed); must not be called from within the observer.
 KELBD48F_API void KelBD48F_SetObserver(KelObserver observer, void* context);
 
 // The next `databases` handle allocations and the next `tables` query-object
@@ -168,5 +170,19 @@ KELBD48F_API const char* KelBD48F_LastErrorText();
 // 1 when two names (of tables or columns) are the same name for the engine:
 // equal without regard to ASCII case; else 0.
 KELBD48F_API int KelBD48F_SameName(const char* a, const char* b);
+
+// Loaded tables stay in memory after their last handle closes, shared by
+// every later handle, until their file changes or the memory budget makes
+// the least recently used ones go (checked whenever a table is loaded; the
+// table in use stays whatever its size). The budget counts each table's
+// rows and the indexes built on it. Default: 512 MiB, or the environment
+// variable VANTOREL_TABLE_CACHE_MB (a number of MiB) as it is when the
+// engine first opens a table. Setting it evicts at once what is over it.
+KELBD48F_API void KelBD48F_SetTableCacheBudget(std::size_t bytes);
+KELBD48F_API std::size_t KelBD48F_TableCacheBudget();
+// Bytes held now by the tables kept.
+KELBD48F_API std::size_t KelBD48F_CachedTableBytes();
+// Table files read and parsed since the process started (cache checks).
+KELBD48F_API long long KelBD48F_TableLoads();
 
 #endif  // VANTOREL_PLATFORM_KELBD48F_H_

@@ -32,6 +32,10 @@ class CsvCursor {
       : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
   bool AtEnd() const { return at_ == end_; }
+  // At an empty line (the cursor being at the start of a record).
+  bool AtLineEnd() const {
+    return at_ != end_ && (*at_ == '\n' || (*at_ == '\r' && at_ + 1 != end_ && at_[1] == '\n'));
+  }
   std::size_t line() const { return line_; }
 
   // Reads the next field and what follows it. False with `fault` (and the
@@ -260,6 +264,11 @@ class CsvLoader {
   bool ReadRecord() {
     const std::size_t record_line = cursor_.line();
     const std::vector<Column>& columns = builder_->columns();
+    // In a table of one column an empty line is an empty value.
+    if (columns.size() > 1 && cursor_.AtLineEnd()) {
+      Fail(record_line, "line " + std::to_string(record_line) + " is empty");
+      return false;
+    }
     std::size_t fields = 0;
     Delimiter delimiter = Delimiter::Comma;
     while (delimiter == Delimiter::Comma) {
@@ -332,13 +341,31 @@ class CsvLoader {
   TableBuilder* builder_ = nullptr;
 };
 
+// The bytes without the blank lines at their end (editors add them): up to
+// the line end of the last record. Unchanged when the run of line ends at
+// the end holds a carriage return without its line feed, which the reader
+// reports.
+std::string_view WithoutBlankLinesAtTheEnd(std::string_view bytes) {
+  std::size_t end = bytes.size();
+  while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) --end;
+  std::size_t at = end;
+  std::size_t keep = end;
+  while (at < bytes.size()) {
+    const std::size_t line_end = bytes[at] == '\n' ? 1 : (bytes.substr(at, 2) == "\r\n" ? 2 : 0);
+    if (line_end == 0) return bytes;
+    at += line_end;
+    if (keep == end) keep = at;
+  }
+  return bytes.substr(0, keep);
+}
+
 }  // namespace
 
 std::unique_ptr<Table> ReadCsvTable(std::string_view bytes, const std::string& file,
                                     std::string& error) {
   static const char kByteOrderMark[] = "\xEF\xBB\xBF";
   if (bytes.substr(0, 3) == kByteOrderMark) bytes.remove_prefix(3);
-  return CsvLoader(bytes, file, error).Load();
+  return CsvLoader(WithoutBlankLinesAtTheEnd(bytes), file, error).Load();
 }
 
 }  // namespace kelbd48f

@@ -8,8 +8,10 @@
 // CR or LF quoted, inner quotes doubled, records ending in LF or CR LF), an
 // optional UTF-8 byte order mark first. The first record is the header, one
 // NAME:type per column (text, number or logical; a bare NAME is text), at
-// most kMaxColumns of them. Bytes are kept as they are. Any fault rejects the
-// whole file.
+// most kMaxColumns of them. Bytes are kept as they are. Blank lines at the
+// end are ignored; one inside a table of several columns is a fault (in a
+// table of one column it is an empty value). Any fault rejects the whole
+// file.
 #ifndef VANTOREL_TABLES_CSVREADER_H_
 #define VANTOREL_TABLES_CSVREADER_H_
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <shared_mutex>
 #include <string>
 
 #include "Executor.h"
@@ -32,7 +33,7 @@ class DatabaseState {
         error = "no database directory: SetChemin was not called";
         return nullptr;
       }
-      directory = TableStore::Instance().Directory(chemin, error);
+      directory = TableStore::Instance().Directory(chemin);
     }
     return directory;
   }
@@ -77,8 +78,12 @@ class QueryState {
 
 namespace {
 
+// The observer is called with the lock held shared, so that calls from
+// several threads run at once and a change of observer waits for the calls
+// in progress. Without an observer an event costs one atomic load.
 struct Observer {
-  std::mutex mutex;
+  std::shared_mutex mutex;
+  std::atomic<bool> set{false};
   KelObserver callback = nullptr;
   void* context = nullptr;
 };
@@ -90,14 +95,11 @@ Observer& TheObserver() {
 
 void Notify(KelEvent event, const char* text) {
   Observer& observer = TheObserver();
-  KelObserver callback = nullptr;
-  void* context = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(observer.mutex);
-    callback = observer.callback;
-    context = observer.context;
+  if (!observer.set.load(std::memory_order_acquire)) return;
+  std::shared_lock<std::shared_mutex> lock(observer.mutex);
+  if (observer.callback != nullptr) {
+    observer.callback(event, text != nullptr ? text : "", observer.context);
   }
-  if (callback != nullptr) callback(event, text != nullptr ? text : "", context);
 }
 
 std::atomic<int> failing_databases{0};
@@ -161,8 +163,7 @@ CDatabase_48F::CDatabase_48F(const char*, const char*, const char*)
 CDatabase_48F::~CDatabase_48F() {
   kelbd48f::Notify(KelEvent::DatabaseDestroyed, "");
   delete state_;
-  // With no handle left nothing can query again soon: free the tables.
-  if (--kelbd48f::live_databases == 0) kelbd48f::TableStore::Instance().Clear();
+  --kelbd48f::live_databases;
 }
 
 int CDatabase_48F::SetChemin(const char* path) {
@@ -377,9 +378,10 @@ void CTable_48F::operator delete(void* memory) noexcept {
 
 void KelBD48F_SetObserver(KelObserver observer, void* context) {
   kelbd48f::Observer& target = kelbd48f::TheObserver();
-  std::lock_guard<std::mutex> lock(target.mutex);
+  std::unique_lock<std::shared_mutex> lock(target.mutex);
   target.callback = observer;
   target.context = context;
+  target.set.store(observer != nullptr, std::memory_order_release);
 }
 
 void KelBD48F_FailNextAllocations(int databases, int tables) {
@@ -400,4 +402,17 @@ const char* KelBD48F_LastErrorText() {
 
 int KelBD48F_SameName(const char* a, const char* b) {
   return a != nullptr && b != nullptr && kelbd48f::SameName(a, b) ? 1 : 0;
+}
+
+void KelBD48F_SetTableCacheBudget(std::size_t bytes) {
+  kelbd48f::TableStore::Instance().SetBudget(bytes);
+}
+std::size_t KelBD48F_TableCacheBudget() {
+  return kelbd48f::TableStore::Instance().budget();
+}
+std::size_t KelBD48F_CachedTableBytes() {
+  return kelbd48f::TableStore::Instance().CachedBytes();
+}
+long long KelBD48F_TableLoads() {
+  return kelbd48f::TableStore::Instance().loads();
 }

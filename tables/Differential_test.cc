@@ -450,8 +450,11 @@ std::string CsvOf(const TableData& table, Generator& generator) {
   }
   csv += generator.Chance(0.5) ? "\n" : "\r\n";
   for (const std::vector<Cell>& row : table.rows) {
+    // An empty value alone on its line is quoted: blank lines at the end of
+    // a file are no rows.
+    const bool blank_line = row.size() == 1 && row[0].text.empty();
     for (std::size_t i = 0; i < row.size(); ++i) {
-      csv += (i ? "," : "") + CsvField(row[i].text, generator.Chance(0.1));
+      csv += (i ? "," : "") + CsvField(row[i].text, generator.Chance(0.1) || blank_line);
     }
     csv += generator.Chance(0.5) ? "\n" : "\r\n";
   }

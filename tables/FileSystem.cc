@@ -1,29 +1,154 @@
 #include "FileSystem.h"
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <limits>
+#include <thread>
 
 #if defined(_WIN32)
+#if !defined(_WIN32_WINNT) || _WIN32_WINNT < 0x0600
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600  // GetFileInformationByHandleEx, GetFinalPathNameByHandleW
+#endif
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace kelbd48f {
 
+namespace {
+
+// A file written during every one of these reads is not read at all.
+constexpr int kReadAttempts = 5;
+
+// A file opened for reading only, from its start, never blocking.
+class ReadableFile {
+ public:
+  explicit ReadableFile(const std::filesystem::path& path);
+  ~ReadableFile();
+  ReadableFile(const ReadableFile&) = delete;
+  ReadableFile& operator=(const ReadableFile&) = delete;
+
+  bool is_open() const;
+  bool Stamp(FileStamp& stamp) const;
+  // Reads up to `size` bytes from the start; the count read, or -1.
+  long long ReadFrom(char* out, std::size_t size) const;
+
+ private:
+#if defined(_WIN32)
+  void* handle_;
+#else
+  int descriptor_;
+#endif
+};
+
+}  // namespace
+
 #if defined(_WIN32)
 
-FileStamp StatPath(const std::filesystem::path& path) {
+namespace {
+
+// Read access or attribute access only; every sharing mode, so that writers
+// and renamers of the file are never held up.
+HANDLE OpenHandle(const std::filesystem::path& path, DWORD access, DWORD flags) {
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (is_open()) CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+std::int64_t FileTimeValue(const FILETIME& time) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                   time.dwLowDateTime);
+}
+
+FileStamp StampOf(HANDLE handle) {
   FileStamp stamp;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return stamp;
-  stamp.exists = true;
-  stamp.directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  stamp.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-  stamp.modified = static_cast<std::int64_t>(
-      (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-      data.ftLastWriteTime.dwLowDateTime);
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    return stamp;
+  }
+  if (GetFileType(handle) != FILE_TYPE_DISK ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    stamp.kind = FileKind::Other;
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    stamp.kind = FileKind::Directory;
+  } else {
+    stamp.kind = FileKind::Regular;
+  }
+  stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp.modified = FileTimeValue(info.ftLastWriteTime);
+  stamp.changed = basic.ChangeTime.QuadPart;
+  stamp.device = info.dwVolumeSerialNumber;
+  stamp.id = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return stamp;
+}
+
+}  // namespace
+
+// The final link itself is opened, not followed: a link found here was put
+// in place after the path was resolved, and is refused by its kind.
+ReadableFile::ReadableFile(const std::filesystem::path& path)
+    : handle_(OpenHandle(path, GENERIC_READ,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN)) {}
+
+ReadableFile::~ReadableFile() {
+  if (is_open()) CloseHandle(handle_);
+}
+
+bool ReadableFile::is_open() const {
+  return handle_ != INVALID_HANDLE_VALUE;
+}
+
+bool ReadableFile::Stamp(FileStamp& stamp) const {
+  stamp = StampOf(handle_);
+  return stamp.kind != FileKind::None;
+}
+
+long long ReadableFile::ReadFrom(char* out, std::size_t size) const {
+  std::size_t done = 0;
+  while (done < size) {
+    const std::size_t chunk = size - done < (1u << 30) ? size - done : (1u << 30);
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(done & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(done) >> 32);
+    DWORD read = 0;
+    if (!ReadFile(handle_, out + done, static_cast<DWORD>(chunk), &read, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (read == 0) break;
+    done += read;
+  }
+  return static_cast<long long>(done);
+}
+
+FileStamp StatPath(const std::filesystem::path& path) {
+  // Attribute access opens no data: a device or pipe name stays untouched.
+  Handle handle(OpenHandle(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS));
+  if (!handle.is_open()) return FileStamp();
+  FileStamp stamp = StampOf(handle.get());
+  if (stamp.kind == FileKind::None) stamp.kind = FileKind::Other;
   return stamp;
 }
 
@@ -33,8 +158,7 @@ const std::int64_t kFileClockPerSecond = 10000000;
 std::int64_t FileClockNow() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) |
-                                   now.dwLowDateTime);
+  return FileTimeValue(now);
 }
 
 // Paths are texts of the ANSI code page, as the application's own calls
@@ -59,23 +183,86 @@ std::string PathToText(const std::filesystem::path& path) {
   return text;
 }
 
-static std::FILE* OpenForReading(const std::filesystem::path& path) {
-  return _wfopen(path.c_str(), L"rb");
+std::filesystem::path FinalPath(const std::filesystem::path& path) {
+  Handle handle(OpenHandle(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS));
+  if (!handle.is_open()) return std::filesystem::path();
+  std::wstring final(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle.get(), &final[0], static_cast<DWORD>(final.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::filesystem::path();
+    if (length < final.size()) {
+      final.resize(length);
+      return std::filesystem::path(final);
+    }
+    final.resize(length + 1);
+  }
 }
 
 #else
 
-FileStamp StatPath(const std::filesystem::path& path) {
+namespace {
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Directory;
+  return FileKind::Other;
+}
+
+FileStamp StampOf(const struct stat& data) {
   FileStamp stamp;
-  struct stat data;
-  if (::stat(path.c_str(), &data) != 0) return stamp;
-  stamp.exists = true;
-  stamp.directory = S_ISDIR(data.st_mode);
+  stamp.kind = KindOf(data.st_mode);
   stamp.size = static_cast<std::uint64_t>(data.st_size);
   stamp.modified = static_cast<std::int64_t>(data.st_mtim.tv_sec) * 1000000000 +
                    static_cast<std::int64_t>(data.st_mtim.tv_nsec);
+  stamp.changed = static_cast<std::int64_t>(data.st_ctim.tv_sec) * 1000000000 +
+                  static_cast<std::int64_t>(data.st_ctim.tv_nsec);
+  stamp.device = static_cast<std::uint64_t>(data.st_dev);
   stamp.id = static_cast<std::uint64_t>(data.st_ino);
   return stamp;
+}
+
+}  // namespace
+
+// Non-blocking: a FIFO opens at once (and is then refused by its kind). A
+// final link is not followed: one found here was put in place after the
+// path was resolved.
+ReadableFile::ReadableFile(const std::filesystem::path& path)
+    : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)) {
+}
+
+ReadableFile::~ReadableFile() {
+  if (is_open()) ::close(descriptor_);
+}
+
+bool ReadableFile::is_open() const {
+  return descriptor_ >= 0;
+}
+
+bool ReadableFile::Stamp(FileStamp& stamp) const {
+  struct stat data;
+  if (::fstat(descriptor_, &data) != 0) return false;
+  stamp = StampOf(data);
+  return true;
+}
+
+long long ReadableFile::ReadFrom(char* out, std::size_t size) const {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t read = ::pread(descriptor_, out + done, size - done, static_cast<off_t>(done));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return -1;
+    if (read == 0) break;
+    done += static_cast<std::size_t>(read);
+  }
+  return static_cast<long long>(done);
+}
+
+FileStamp StatPath(const std::filesystem::path& path) {
+  struct stat data;
+  if (::stat(path.c_str(), &data) != 0) return FileStamp();
+  return StampOf(data);
 }
 
 const std::int64_t kFileClockPerSecond = 1000000000;
@@ -94,33 +281,77 @@ std::string PathToText(const std::filesystem::path& path) {
   return path.native();
 }
 
-static std::FILE* OpenForReading(const std::filesystem::path& path) {
-  return std::fopen(path.c_str(), "rb");
+std::filesystem::path FinalPath(const std::filesystem::path& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::filesystem::path();
+  std::filesystem::path final;
+  try {
+    final = resolved;
+  } catch (...) {
+    std::free(resolved);
+    throw;
+  }
+  std::free(resolved);
+  return final;
 }
 
 #endif
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error) {
-  std::FILE* file = OpenForReading(path);
-  if (file == nullptr) {
-    error = PathToText(path) + ": cannot be opened";
-    return false;
+bool ReadStableFile(const std::filesystem::path& path, const std::string& name, std::string& bytes,
+                    FileStamp& stamp, std::string& error) {
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+    const ReadableFile file(path);
+    if (!file.is_open()) {
+      error = name + ": cannot be opened";
+      return false;
+    }
+    FileStamp before;
+    if (!file.Stamp(before)) {
+      error = name + ": read error";
+      return false;
+    }
+    if (before.kind != FileKind::Regular) {
+      error = name + ": not a regular file";
+      return false;
+    }
+    if (before.size > std::numeric_limits<std::size_t>::max() / 2) {
+      error = name + ": too large";
+      return false;
+    }
+    bytes.resize(static_cast<std::size_t>(before.size));
+    const long long read = file.ReadFrom(&bytes[0], bytes.size());
+    FileStamp after;
+    if (read < 0 || !file.Stamp(after)) {
+      error = name + ": read error";
+      return false;
+    }
+    if (static_cast<std::uint64_t>(read) == before.size && after == before) {
+      stamp = before;
+      return true;
+    }
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  // Read in place: one allocation of the file's size, then any bytes that
-  // arrived since the size was taken.
-  const FileStamp stamp = StatPath(path);
-  bytes.resize(stamp.exists ? static_cast<std::size_t>(stamp.size) : 0);
-  std::size_t filled = bytes.empty() ? 0 : std::fread(&bytes[0], 1, bytes.size(), file);
-  bytes.resize(filled);
-  char buffer[4096];
-  while ((filled = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, filled);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    error = PathToText(path) + ": read error";
-    return false;
+  error = name + ": changed while it was read";
+  return false;
+}
+
+std::int64_t RacyInterval(const FileStamp& stamp) {
+  // A clock that keeps fractions of a second ticks at least every 10 ms
+  // (the coarsest kernel tick); 50 ms leaves room for it.
+  const bool fine =
+      stamp.modified % kFileClockPerSecond != 0 || stamp.changed % kFileClockPerSecond != 0;
+  return fine ? kFileClockPerSecond / 20 : 2 * kFileClockPerSecond;
+}
+
+bool IsInside(const std::filesystem::path& inner, const std::filesystem::path& directory) {
+  if (inner.empty() || directory.empty()) return false;
+  auto part = inner.begin();
+  for (const std::filesystem::path& component : directory) {
+    if (component.empty()) continue;  // a trailing separator
+    if (part == inner.end() || *part != component) return false;
+    ++part;
   }
-  return true;
+  return part != inner.end();
 }
 
 }  // namespace kelbd48f

@@ -2,7 +2,11 @@
 // where Windows and POSIX differ.
 //
 //   FileStamp stamp = StatPath(PathFromText("/data/engine-db/BUR_VEH.csv"));
-//   if (stamp.exists && !stamp.directory) { /* stamp.size, stamp.modified */ }
+//   std::string bytes, error;
+//   if (stamp.kind == FileKind::Regular && ReadStableFile(path, "BUR_VEH.csv", bytes, stamp,
+//   error)) {
+//     /* bytes: one version of the file, the one `stamp` describes */
+//   }
 //
 // Texts are paths as the application passes them: bytes of the system's
 // code page (1252 on the shipping target), never transcoded by hand.
@@ -15,24 +19,44 @@
 
 namespace kelbd48f {
 
+enum class FileKind : std::uint8_t { None, Regular, Directory, Other };
+
+// What changes on every write of a file: its size, its modification and
+// change times (the change time moves too when the modification time is set
+// back, as `cp -p` or `touch -r` do) and its identity (a file put in place
+// by rename is another file). Times are on the file clock (FileClockNow).
 struct FileStamp {
-  bool exists = false;
-  bool directory = false;
+  FileKind kind = FileKind::None;
   std::uint64_t size = 0;
-  std::int64_t modified = 0;  // on the file clock (FileClockNow)
-  std::uint64_t id = 0;       // the file's identity where the system gives it cheaply, else 0
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  std::uint64_t device = 0;
+  std::uint64_t id = 0;
+
+  // The later of the two times.
+  std::int64_t last_change() const { return modified > changed ? modified : changed; }
+  bool SameFile(const FileStamp& other) const {
+    return kind == other.kind && device == other.device && id == other.id;
+  }
   bool operator==(const FileStamp& other) const {
-    return exists == other.exists && directory == other.directory && size == other.size &&
-           modified == other.modified && id == other.id;
+    return SameFile(other) && size == other.size && modified == other.modified &&
+           changed == other.changed;
   }
   bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };
 
-// One system call: whether the path exists, and its kind, size and time.
+// The stamp of what `path` leads to (links followed); kind None when there
+// is nothing there. Never opens anything that could block (a FIFO, a device).
 FileStamp StatPath(const std::filesystem::path& path);
 
-// The time now on the clock of file modification times, without a system
-// call; and that clock's ticks per second.
+// How long after its last change a file may still change again without its
+// stamp showing it: a write in the same tick of the file clock leaves the
+// times as they were. Files whose times have no fraction of a second live on
+// a file system with coarse times (FAT keeps 2 seconds).
+std::int64_t RacyInterval(const FileStamp& stamp);
+
+// The time now on the clock of file times, without a system call; and that
+// clock's ticks per second.
 std::int64_t FileClockNow();
 extern const std::int64_t kFileClockPerSecond;
 
@@ -40,8 +64,20 @@ extern const std::int64_t kFileClockPerSecond;
 std::filesystem::path PathFromText(const std::string& text);
 std::string PathToText(const std::filesystem::path& path);
 
-// The whole file. False with `error` set when it cannot be read.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::string& error);
+// The path with every link resolved, in one form for every way of naming the
+// same place (for comparing locations, not for showing); empty when it
+// cannot be resolved.
+std::filesystem::path FinalPath(const std::filesystem::path& path);
+// True when `inner` (a FinalPath) lies inside `directory` (a FinalPath).
+bool IsInside(const std::filesystem::path& inner, const std::filesystem::path& directory);
+
+// One version of a regular file: the bytes, and the stamp the file had both
+// before and after they were read (a file written during the read is read
+// again, a few times at most). Opens without blocking and without following
+// a final link, checks the kind of what it opened, and reads no more than
+// the size it found. False with `error` ("NAME: fault") otherwise.
+bool ReadStableFile(const std::filesystem::path& path, const std::string& name, std::string& bytes,
+                    FileStamp& stamp, std::string& error);
 
 }  // namespace kelbd48f
 

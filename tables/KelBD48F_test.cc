@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"A,B\n1,2\n\"3,4\n5,6\n", "3: quoted field not closed"},
         FileCase{"A,B\n1,2\n3\n", "3: record has 1 field, header has 2"},
         FileCase{"A,B\n1,2\n3,4,5\n", "3: record has 3 fields, header has 2"},
-        FileCase{"A,B\n1,2\n\n", "3: record has 1 field, header has 2"},
+        FileCase{"A,B\n1,2\n\n3,4\n", "3: line 3 is empty"},
         FileCase{"A,B:number\nx,1\ny,1.5.2\n", "3: value '1.5.2' of column 'B' is not a number"},
         FileCase{"A,B:number\nx, 1\n", "2: value ' 1' of column 'B' is not a number"},
         FileCase{"A,B:logical\nx,true\ny,yes\n",

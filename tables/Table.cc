@@ -121,7 +121,10 @@ int Table::FindColumn(std::string_view name) const {
 
 const HashIndex& Table::Index(std::size_t column) const {
   IndexSlot& slot = indexes_[column];
-  std::call_once(slot.once, [&] { slot.index.reset(new HashIndex(*this, &column, 1)); });
+  std::call_once(slot.once, [&] {
+    slot.index.reset(new HashIndex(*this, &column, 1));
+    index_bytes_ += slot.index->MemoryUsed();
+  });
   return *slot.index;
 }
 
@@ -131,7 +134,9 @@ const HashIndex* Table::Index(const std::size_t* columns, std::size_t count) con
     if (index->Covers(columns, count)) return index.get();
   }
   if (composites_.size() == kMaxCompositeIndexes) return nullptr;
-  composites_.emplace_back(new HashIndex(*this, columns, count));
+  std::unique_ptr<HashIndex> index(new HashIndex(*this, columns, count));
+  composites_.push_back(std::move(index));
+  index_bytes_ += composites_.back()->MemoryUsed();
   return composites_.back().get();
 }
 

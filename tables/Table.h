@@ -18,6 +18,7 @@
 #ifndef VANTOREL_TABLES_TABLE_H_
 #define VANTOREL_TABLES_TABLE_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -153,6 +154,8 @@ class Table {
 
   // Bytes held by the rows (indexes not included).
   std::size_t MemoryUsed() const;
+  // Bytes held by the indexes built so far.
+  std::size_t IndexMemoryUsed() const { return index_bytes_; }
 
  private:
   friend class TableBuilder;
@@ -169,6 +172,7 @@ class Table {
   std::unique_ptr<IndexSlot[]> indexes_;
   mutable std::mutex composite_mutex_;  // guards composites_
   mutable std::vector<std::unique_ptr<HashIndex>> composites_;
+  mutable std::atomic<std::size_t> index_bytes_{0};
 };
 
 // Makes a Table row by row, each row's fields in column order.

@@ -1,12 +1,15 @@
 #include "TableStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <system_error>
 
 #include "CsvReader.h"
-#include "FileSystem.h"
 
 namespace kelbd48f {
 
@@ -14,16 +17,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file modified this recently may be modified again unseen in the same
-// tick of the file clock (1 s covers every common file system but FAT).
-const std::int64_t kRacy = kFileClockPerSecond;
-// Beyond this size the content is not compared: such files are replaced by
-// installers, not rewritten twice within a second.
-const std::uint64_t kRacyContentLimit = 1 << 20;
-// A file unchanged this long counts as settled ...
+// A file or directory unchanged this long counts as settled ...
 const std::int64_t kSettled = 2 * kFileClockPerSecond;
-// ... and is checked again after this long.
-const std::chrono::milliseconds kRecheck(50);
+// ... and is checked again after this long (steady clock, ns).
+constexpr std::int64_t kRecheck = 50000000;
+// How finely the last use of a table is kept, for choosing what to evict:
+// coarse enough that lookups on one table rarely write to it.
+constexpr std::int64_t kUseResolution = 10000000;
+// Reads of a file written within its tick, until two of them agree.
+constexpr int kConfirmingReads = 4;
+// The memory budget when neither the application nor the environment
+// (VANTOREL_TABLE_CACHE_MB) sets one.
+constexpr std::size_t kDefaultBudget = std::size_t{512} << 20;
+
+std::int64_t SteadyNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::size_t BudgetFromEnvironment() {
+  const char* text = std::getenv("VANTOREL_TABLE_CACHE_MB");
+  if (text == nullptr || *text == '\0') return kDefaultBudget;
+  std::size_t megabytes = 0;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (*at < '0' || *at > '9') return kDefaultBudget;
+    if (megabytes > (std::numeric_limits<std::size_t>::max() >> 20) / 10) {
+      return std::numeric_limits<std::size_t>::max();
+    }
+    megabytes = megabytes * 10 + static_cast<std::size_t>(*at - '0');
+  }
+  if (megabytes > (std::numeric_limits<std::size_t>::max() >> 20)) {
+    return std::numeric_limits<std::size_t>::max();
+  }
+  return megabytes << 20;
+}
 
 std::string UpperCase(std::string text) {
   for (char& c : text) {
@@ -46,7 +74,7 @@ std::string TableName(const std::string& name, bool quoted) {
 }
 
 std::uint64_t ContentHash(const std::string& bytes) {
-  // FNV-1a over 8-byte words: only to tell two versions of a small file apart.
+  // FNV-1a over 8-byte words: only to tell two reads of a file apart.
   std::uint64_t hash = 14695981039346656037ULL ^ bytes.size();
   std::size_t at = 0;
   for (; at + 8 <= bytes.size(); at += 8) {
@@ -65,62 +93,170 @@ std::uint64_t ContentHash(const std::string& bytes) {
 // One table file and its current version.
 class TableFile {
  public:
-  explicit TableFile(fs::path path) : path_(std::move(path)), text_(PathToText(path_)) {}
+  TableFile(fs::path path, fs::path final_directory)
+      : path_(std::move(path)),
+        text_(PathToText(path_)),
+        final_directory_(std::move(final_directory)) {}
 
   // The current version: true with `table` (or with `table` null and `error`
-  // for a file that breaks the format); false when the file is gone.
+  // for a file that is no table or breaks the format); false when the file
+  // is gone.
   bool Current(std::shared_ptr<const Table>& table, std::string& error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto now = std::chrono::steady_clock::now();
-    if (!loaded_ || !settled_ || now - checked_ >= kRecheck) {
-      const FileStamp stamp = StatPath(path_);
-      if (!stamp.exists || stamp.directory) {
-        loaded_ = false;
-        table_.reset();
-        return false;
-      }
-      const std::int64_t age = FileClockNow() - stamp.modified;
-      if (!loaded_ || stamp != stamp_ || racy_) Load(stamp, age);
-      settled_ = age >= kSettled;
-      checked_ = now;
+    const std::int64_t now = SteadyNow();
+    if (now - last_used_.load(std::memory_order_relaxed) >= kUseResolution) {
+      last_used_.store(now, std::memory_order_relaxed);
     }
+    if (Settled(now)) {
+      std::shared_lock<std::shared_mutex> lock(mutex_);
+      if (Settled(now)) return Give(table, error);
+    }
+    bool parsed = false;
+    {
+      std::unique_lock<std::shared_mutex> lock(mutex_);
+      if (!Settled(now)) {
+        const FileStamp stamp = StatPath(path_);
+        if (stamp.kind == FileKind::None) {
+          Forget();
+          return false;
+        }
+        if (!loaded_ || stamp != stamp_ || racy_) parsed = Load(stamp);
+        const bool settled = loaded_ && !racy_ && FileClockNow() - stamp.last_change() >= kSettled;
+        checked_.store(now, std::memory_order_relaxed);
+        settled_.store(settled, std::memory_order_release);
+      }
+      Give(table, error);
+    }
+    if (parsed) {
+      try {
+        TableStore::Instance().Evict(this);
+      } catch (const std::bad_alloc&) {
+        // The budget is enforced again at the next load.
+      }
+    }
+    return true;
+  }
+
+  std::int64_t last_used() const { return last_used_.load(std::memory_order_relaxed); }
+
+  // Bytes held by the table kept, its indexes included; the figure of the
+  // last load when the table is busy.
+  std::size_t Bytes() {
+    std::shared_lock<std::shared_mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return bytes_;
+    return table_ ? table_->MemoryUsed() + table_->IndexMemoryUsed() : 0;
+  }
+
+  // Lets the table go (results keep theirs); false when the file is busy.
+  bool Drop() {
+    std::unique_lock<std::shared_mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    Forget();
+    return true;
+  }
+
+ private:
+  bool Settled(std::int64_t now) const {
+    return settled_.load(std::memory_order_acquire) &&
+           now - checked_.load(std::memory_order_relaxed) < kRecheck;
+  }
+
+  bool Give(std::shared_ptr<const Table>& table, std::string& error) const {
     table = table_;
     if (!table) error = error_;
     return true;
   }
 
- private:
-  void Load(const FileStamp& stamp, std::int64_t age) {
-    std::string bytes;
-    std::string file_error;
-    if (!ReadWholeFile(path_, bytes, file_error)) {
-      table_.reset();
-      error_ = file_error;
-      racy_ = false;
-    } else {
-      // A racy version is compared once more after its tick has passed.
-      const bool small = stamp.size <= kRacyContentLimit;
-      const bool compare = small && (age < kRacy || racy_);
-      const std::uint64_t hash = compare ? ContentHash(bytes) : 0;
-      if (!(loaded_ && racy_ && compare && stamp == stamp_ && hash == hash_)) {
-        table_ = ReadCsvTable(bytes, text_, error_);
-      }
-      racy_ = small && age < kRacy;
-      hash_ = hash;
-    }
+  void Forget() {
+    settled_.store(false, std::memory_order_release);
+    loaded_ = false;
+    table_.reset();
+    bytes_ = 0;
+  }
+
+  // A version that is no table: kept with its stamp until the file changes.
+  // `transient`: the reading failed, tried again at the next check.
+  void Refuse(std::string& error, const FileStamp& stamp, bool transient) {
+    error_.swap(error);
+    table_.reset();
+    bytes_ = 0;
     stamp_ = stamp;
+    racy_ = transient;
     loaded_ = true;
+  }
+
+  // Reads the file's version; true when its bytes were parsed.
+  bool Load(const FileStamp& seen) {
+    std::string error;
+    if (seen.kind != FileKind::Regular) {
+      error = text_ + ": not a regular file";
+      Refuse(error, seen, false);
+      return false;
+    }
+    const fs::path final = FinalPath(path_);
+    if (!IsInside(final, final_directory_)) {
+      error = text_ + ": leads outside the database directory";
+      Refuse(error, seen, final.empty());
+      return false;
+    }
+    std::string bytes;
+    FileStamp stamp;
+    if (!ReadStableFile(final, text_, bytes, stamp, error)) {
+      Refuse(error, seen, true);
+      return false;
+    }
+    const bool racy = FileClockNow() - stamp.last_change() < RacyInterval(stamp);
+    std::uint64_t hash = 0;
+    if (racy || racy_) hash = ContentHash(bytes);
+    // A version written in the tick it was read in may have been read in
+    // the middle of a write that left its stamp as it was: read again until
+    // two reads agree.
+    for (int read = 1; racy; ++read) {
+      if (read == kConfirmingReads) {
+        error = text_ + ": changed while it was read";
+        Refuse(error, seen, true);
+        return false;
+      }
+      FileStamp again;
+      if (!ReadStableFile(final, text_, bytes, again, error)) {
+        Refuse(error, seen, true);
+        return false;
+      }
+      const std::uint64_t again_hash = ContentHash(bytes);
+      if (again == stamp && again_hash == hash) break;
+      stamp = again;
+      hash = again_hash;
+    }
+    if (loaded_ && table_ && racy_ && stamp == stamp_ && hash == hash_) {
+      // The version held, read again to be sure of it: nothing to parse.
+      racy_ = racy;
+      return false;
+    }
+    std::shared_ptr<const Table> table = ReadCsvTable(bytes, text_, error);
+    TableStore::Instance().CountLoad();
+    table_.swap(table);
+    error_.swap(error);
+    bytes_ = table_ ? table_->MemoryUsed() : 0;
+    stamp_ = stamp;
+    racy_ = racy;
+    hash_ = hash;
+    loaded_ = true;
+    return true;
   }
 
   const fs::path path_;
   const std::string text_;
-  std::mutex mutex_;  // guards what follows; held while loading
+  const fs::path final_directory_;
+  std::atomic<std::int64_t> last_used_{0};
+  // When the stamp was last taken (steady clock, ns), and whether the file
+  // is settled: unchanged long enough to be checked only every 50 ms.
+  std::atomic<std::int64_t> checked_{0};
+  std::atomic<bool> settled_{false};
+  std::atomic<std::size_t> bytes_{0};
+  std::shared_mutex mutex_;  // guards what follows; held exclusively while loading
   bool loaded_ = false;
   FileStamp stamp_;
-  bool racy_ = false;  // compared by content at every check
+  bool racy_ = false;  // read again at every check
   std::uint64_t hash_ = 0;
-  bool settled_ = false;  // unchanged long enough to be checked only now and then
-  std::chrono::steady_clock::time_point checked_;
   std::shared_ptr<const Table> table_;
   std::string error_;
 };
@@ -128,27 +264,61 @@ class TableFile {
 DatabaseDirectory::DatabaseDirectory(std::string text, fs::path path)
     : text_(std::move(text)), path_(std::move(path)) {}
 
+bool DatabaseDirectory::Refresh(std::int64_t now, std::string& error) {
+  if (!(settled_.load(std::memory_order_relaxed) &&
+        now - checked_.load(std::memory_order_relaxed) < kRecheck)) {
+    const FileStamp stamp = StatPath(path_);
+    const std::int64_t clock = FileClockNow();
+    // A listing made in the tick of the directory's last change may lack a
+    // name added in that same tick: it is made again once the tick is over.
+    const bool tick_over = clock - stamp.last_change() >= RacyInterval(stamp);
+    if (stamp != stamp_ || (listing_racy_ && tick_over)) {
+      scanned_ = false;
+      listing_racy_ = false;
+      listing_.clear();
+      resolved_.clear();
+      stamp_ = stamp;
+    }
+    exists_ = stamp.kind == FileKind::Directory;
+    checked_.store(now, std::memory_order_relaxed);
+    settled_.store(exists_ && clock - stamp.last_change() >= kSettled, std::memory_order_release);
+  }
+  if (!exists_) {
+    error = "database directory " + text_ + " does not exist";
+    return false;
+  }
+  return true;
+}
+
 void DatabaseDirectory::Scan() {
-  listing_.clear();
-  resolved_.clear();
-  scanned_ = true;
+  TableStore::Instance().CountScan();
+  const std::int64_t started = FileClockNow();
   std::error_code error;
-  canonical_ = fs::canonical(path_, error);
-  if (error) canonical_ = path_.lexically_normal();
+  fs::path canonical = fs::canonical(path_, error);
+  if (error) canonical = path_.lexically_normal();
+  fs::path final = FinalPath(path_);
+  // Every NAME.csv whatever its kind: one that is no regular file is named
+  // as such when it is queried, and the listing costs no call per name.
+  std::unordered_map<std::string, std::vector<fs::path>> listing;
   for (fs::directory_iterator entry(path_, error), end; !error && entry != end;
        entry.increment(error)) {
-    std::error_code kind_error;
-    if (!entry->is_regular_file(kind_error)) continue;
-    const fs::path file = entry->path().filename();
+    fs::path file = entry->path().filename();
     const std::string text = PathToText(file);
     if (text.size() <= 4 || UpperCase(text.substr(text.size() - 4)) != ".CSV") continue;
-    listing_[UpperCase(text.substr(0, text.size() - 4))].push_back(file);
+    listing[UpperCase(text.substr(0, text.size() - 4))].push_back(std::move(file));
   }
+  listing_.swap(listing);
+  resolved_.clear();
+  canonical_.swap(canonical);
+  final_.swap(final);
+  scanned_ = true;
+  listing_racy_ = started - stamp_.last_change() < RacyInterval(stamp_);
 }
 
 std::shared_ptr<TableFile> DatabaseDirectory::Resolve(const std::string& name, std::string& error) {
   const auto found = listing_.find(UpperCase(name));
   if (found == listing_.end()) {
+    resolved_[name] = nullptr;
     error = "no table " + name + " in " + text_;
     return nullptr;
   }
@@ -163,24 +333,33 @@ std::shared_ptr<TableFile> DatabaseDirectory::Resolve(const std::string& name, s
     for (const fs::path& candidate : files) error += " " + PathToText(candidate);
     return nullptr;
   }
-  std::shared_ptr<TableFile> table_file = TableStore::Instance().File(canonical_ / *file);
+  std::shared_ptr<TableFile> table_file = TableStore::Instance().File(canonical_ / *file, final_);
   resolved_[name] = table_file;
   return table_file;
 }
 
 std::shared_ptr<TableFile> DatabaseDirectory::Find(const std::string& name, bool look_again,
                                                    std::string& error) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (look_again || !scanned_) {
-    Scan();
-  } else {
+  const std::int64_t now = SteadyNow();
+  // A name found before, or known to be missing from a listing that is
+  // sure; a listing made in the tick of a change is made again instead.
+  const auto known = [&](std::shared_ptr<TableFile>& file) {
     const auto found = resolved_.find(name);
-    if (found != resolved_.end()) return found->second;
+    if (found == resolved_.end() || (!found->second && listing_racy_)) return false;
+    file = found->second;
+    if (!file) error = "no table " + name + " in " + text_;
+    return true;
+  };
+  std::shared_ptr<TableFile> file;
+  if (!look_again && settled_.load(std::memory_order_acquire) &&
+      now - checked_.load(std::memory_order_relaxed) < kRecheck) {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    if (known(file)) return file;
   }
-  std::shared_ptr<TableFile> file = Resolve(name, error);
-  if (file || look_again) return file;
-  // Not listed: the file may be new since the listing was made.
-  Scan();
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  if (!Refresh(now, error)) return nullptr;
+  if (!look_again && known(file)) return file;
+  if (!scanned_ || look_again || listing_racy_) Scan();
   return Resolve(name, error);
 }
 
@@ -201,6 +380,8 @@ std::shared_ptr<const Table> DatabaseDirectory::Open(const std::string& name, bo
   return nullptr;
 }
 
+TableStore::TableStore() : budget_(BudgetFromEnvironment()) {}
+
 TableStore& TableStore::Instance() {
   // Never destroyed, so that handles released by other static destructors
   // still find it.
@@ -208,33 +389,72 @@ TableStore& TableStore::Instance() {
   return *store;
 }
 
-std::shared_ptr<DatabaseDirectory> TableStore::Directory(const std::string& path,
-                                                         std::string& error) {
-  std::error_code path_error;
+std::shared_ptr<DatabaseDirectory> TableStore::Directory(const std::string& path) {
   fs::path directory = PathFromText(path);
-  if (directory.is_relative()) directory = fs::absolute(directory, path_error);
-  const FileStamp stamp = StatPath(directory);
-  if (!stamp.exists || !stamp.directory) {
-    error = "database directory " + path + " does not exist";
-    return nullptr;
+  if (directory.is_relative()) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(directory, error);
+    if (!error) directory.swap(absolute);
   }
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::shared_ptr<DatabaseDirectory>& entry = directories_[PathToText(directory)];
+  const std::string key = PathToText(directory);
+  {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    const auto found = directories_.find(key);
+    if (found != directories_.end() && found->second) return found->second;
+  }
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  std::shared_ptr<DatabaseDirectory>& entry = directories_[key];
   if (!entry) entry = std::make_shared<DatabaseDirectory>(path, directory);
   return entry;
 }
 
-std::shared_ptr<TableFile> TableStore::File(const fs::path& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::shared_ptr<TableFile>& file = files_[PathToText(path)];
-  if (!file) file = std::make_shared<TableFile>(path);
+std::shared_ptr<TableFile> TableStore::File(const fs::path& path, const fs::path& final_directory) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  // One entry per place: the same file seen through another link to its
+  // directory is another entry, checked against that directory.
+  std::shared_ptr<TableFile>& file = files_[PathToText(path) + '\n' + PathToText(final_directory)];
+  if (!file) file = std::make_shared<TableFile>(path, final_directory);
   return file;
 }
 
-void TableStore::Clear() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  directories_.clear();
-  files_.clear();
+void TableStore::SetBudget(std::size_t bytes) {
+  budget_ = bytes;
+  Evict(nullptr);
+}
+
+std::size_t TableStore::CachedBytes() {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  std::size_t total = 0;
+  for (const auto& entry : files_) {
+    if (entry.second) total += entry.second->Bytes();
+  }
+  return total;
+}
+
+void TableStore::Evict(const TableFile* keep) {
+  struct Kept {
+    TableFile* file;
+    std::int64_t last_used;
+    std::size_t bytes;
+  };
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  std::vector<Kept> kept;
+  std::size_t total = 0;
+  for (const auto& entry : files_) {
+    TableFile* const file = entry.second.get();
+    const std::size_t bytes = file != nullptr ? file->Bytes() : 0;
+    if (bytes == 0) continue;
+    total += bytes;
+    kept.push_back(Kept{file, file->last_used(), bytes});
+  }
+  if (total <= budget_) return;
+  std::sort(kept.begin(), kept.end(),
+            [](const Kept& a, const Kept& b) { return a.last_used < b.last_used; });
+  for (const Kept& candidate : kept) {
+    if (total <= budget_) break;
+    if (candidate.file == keep) continue;
+    if (candidate.file->Drop()) total -= candidate.bytes;
+  }
 }
 
 }  // namespace kelbd48f

@@ -1,33 +1,51 @@
 // TableStore: the process-wide cache of loaded tables.
 //
-//   std::string error;
 //   std::shared_ptr<DatabaseDirectory> directory =
-//       TableStore::Instance().Directory("/data/engine-db", error);
+//       TableStore::Instance().Directory("/data/engine-db");
+//   std::string error;
 //   std::shared_ptr<const Table> table = directory->Open("bur_veh", false, error);
 //
 // A table name finds NAME.csv in the directory without regard to case (an
-// exact spelling wins when several files differ only by case). Each file is
+// exact spelling wins when several files differ only by case). Only regular
+// files whose every link leads inside the directory are tables. Each file is
 // loaded once per version into an immutable Table shared by every caller; a
 // changed file is loaded again, while results of the old version stay valid.
-// Safe to call from any thread; different tables load in parallel.
+// Tables stay loaded when no handle is left, until their file changes or the
+// memory budget makes the least recently used ones go. Safe to call from any
+// thread; a lookup on a table at rest takes shared locks only, and different
+// tables load in parallel.
 //
-// How a change is noticed (a file's version is its size, time and identity):
-// - a file modified within the last 2 seconds is checked at every use, and,
-//   within 1 second of its modification and up to 1 MB, by content too,
-//   since a rewrite of the same size in the same tick of the file clock
-//   leaves size and time as they were;
+// How a change is noticed (a file's version is its stamp: size, times,
+// identity; see FileSystem.h):
+// - a file is read from one descriptor, its stamp taken before and after the
+//   read; a file written meanwhile is read again, so a table never mixes two
+//   versions;
+// - a file changed within the last 2 seconds is checked at every use; a
+//   version read within the same tick of the file clock as its last change
+//   (RacyInterval) is read again and compared by content at every check
+//   until that tick has passed, since a rewrite in the same tick leaves the
+//   stamp as it was;
 // - a file unchanged for longer is checked again at most every 50 ms, so
 //   that a lookup costs no system call: a change to it shows within 50 ms.
+// The directory itself follows the same rules: its stamp tells when names
+// come and go (a missing table is remembered until then), and a directory
+// named through a link that is switched to another directory is seen within
+// the same 50 ms.
 #ifndef VANTOREL_TABLES_TABLESTORE_H_
 #define VANTOREL_TABLES_TABLESTORE_H_
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "FileSystem.h"
 #include "Table.h"
 
 namespace kelbd48f {
@@ -45,19 +63,31 @@ class DatabaseDirectory {
   std::shared_ptr<const Table> Open(const std::string& name, bool quoted, std::string& error);
 
  private:
-  void Scan();
-  // The file of table `name`; nullptr with `error` set.
-  std::shared_ptr<TableFile> Resolve(const std::string& name, std::string& error);
+  // The file of table `name`, nullptr with `error` set. `look_again`: the
+  // file found before has gone, the listing is made again.
   std::shared_ptr<TableFile> Find(const std::string& name, bool look_again, std::string& error);
+  // Takes the directory's stamp when it is due; forgets the listing when
+  // the stamp changed. False with `error` when the directory is gone.
+  bool Refresh(std::int64_t now, std::string& error);
+  void Scan();
+  std::shared_ptr<TableFile> Resolve(const std::string& name, std::string& error);
 
   const std::string text_;  // as the application gave it, for error texts
   const std::filesystem::path path_;
-  std::mutex mutex_;  // guards what follows
-  std::filesystem::path canonical_;
+  // When the stamp was last taken (steady clock, ns), and whether the
+  // directory is settled (checked only every 50 ms).
+  std::atomic<std::int64_t> checked_{0};
+  std::atomic<bool> settled_{false};
+  std::shared_mutex mutex_;  // guards what follows
+  bool exists_ = false;
+  FileStamp stamp_;
   bool scanned_ = false;
+  bool listing_racy_ = false;        // made in the tick of the last change: a name may be missing
+  std::filesystem::path canonical_;  // for the names of table files
+  std::filesystem::path final_;      // FinalPath, for telling inside from outside
   // upper-case table name -> file names (NAME.csv) of that name
   std::unordered_map<std::string, std::vector<std::filesystem::path>> listing_;
-  // table name as written in SQL -> its file
+  // table name as written in SQL -> its file; nullptr: no such table
   std::unordered_map<std::string, std::shared_ptr<TableFile>> resolved_;
 };
 
@@ -66,19 +96,38 @@ class TableStore {
   static TableStore& Instance();
 
   // The directory named `path` (relative to the current directory when
-  // relative); nullptr with `error` set when it is no directory.
-  std::shared_ptr<DatabaseDirectory> Directory(const std::string& path, std::string& error);
+  // relative). Whether it exists shows when a table is opened.
+  std::shared_ptr<DatabaseDirectory> Directory(const std::string& path);
 
-  // The one TableFile of a file, by its canonical path.
-  std::shared_ptr<TableFile> File(const std::filesystem::path& path);
+  // The one TableFile of a file, by its path. `final_directory`: where
+  // the file must lie.
+  std::shared_ptr<TableFile> File(const std::filesystem::path& path,
+                                  const std::filesystem::path& final_directory);
 
-  // Forgets every directory and table (results keep theirs alive).
-  void Clear();
+  // Bytes that loaded tables may keep; at least the most recently used one
+  // stays whatever its size.
+  void SetBudget(std::size_t bytes);
+  std::size_t budget() const { return budget_; }
+  // Bytes held now by the tables kept (rows and indexes).
+  std::size_t CachedBytes();
+  // Makes the least recently used tables go until the budget holds.
+  // `keep`: the table just loaded, which stays.
+  void Evict(const TableFile* keep);
+
+  // Tables read from their files since the process started.
+  long long loads() const { return loads_; }
+  void CountLoad() { ++loads_; }
+  // Listings of directories made since the process started.
+  long long scans() const { return scans_; }
+  void CountScan() { ++scans_; }
 
  private:
-  TableStore() = default;
+  TableStore();
 
-  std::mutex mutex_;
+  std::atomic<std::size_t> budget_;
+  std::atomic<long long> loads_{0};
+  std::atomic<long long> scans_{0};
+  std::shared_mutex mutex_;  // guards the maps; eviction holds it exclusively
   std::unordered_map<std::string, std::shared_ptr<DatabaseDirectory>> directories_;
   std::unordered_map<std::string, std::shared_ptr<TableFile>> files_;
 };

@@ -31,6 +31,34 @@ std::size_t DigitRun(std::string_view text, std::size_t at) {
   return end - at;
 }
 
+// Whether a decimal that from_chars found out of range is too small
+// (rather than too large) for a double: its first significant digit stands
+// below the units, counting the exponent.
+bool BelowOne(std::string_view text, std::size_t body, std::size_t integer_digits,
+              std::size_t exponent_at) {
+  long long place = 0;  // of the first significant digit: 0 for the units
+  std::size_t at = body;
+  for (; at < body + integer_digits && text[at] == '0'; ++at) {
+  }
+  if (at < body + integer_digits) {
+    place = static_cast<long long>(body + integer_digits - at) - 1;
+  } else {
+    place = -1;
+    for (at = body + integer_digits + 1; at < text.size() && text[at] == '0'; ++at) --place;
+  }
+  long long exponent = 0;
+  if (exponent_at < text.size()) {
+    std::size_t digit = exponent_at + 1;
+    const bool negative = text[digit] == '-';
+    if (text[digit] == '+' || text[digit] == '-') ++digit;
+    for (; digit < text.size() && exponent < 100000; ++digit) {
+      exponent = exponent * 10 + (text[digit] - '0');
+    }
+    if (negative) exponent = -exponent;
+  }
+  return place + exponent < 0;
+}
+
 }  // namespace
 
 bool ParseDecimal(std::string_view text, double& value) {
@@ -49,6 +77,7 @@ bool ParseDecimal(std::string_view text, double& value) {
     at += 1 + fraction_digits;
   }
   if (integer_digits + fraction_digits == 0) return false;
+  const std::size_t exponent_at = at;
   if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
     std::size_t exponent = at + 1;
     if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
@@ -70,7 +99,13 @@ bool ParseDecimal(std::string_view text, double& value) {
     const char* first = text.data() + body;
     const char* last = text.data() + text.size();
     const auto parsed = std::from_chars(first, last, result, std::chars_format::general);
-    if (parsed.ec != std::errc() || parsed.ptr != last || !std::isfinite(result)) return false;
+    if (parsed.ec == std::errc::result_out_of_range && parsed.ptr == last &&
+        BelowOne(text, body, integer_digits, exponent_at)) {
+      // Too small for a double: the nearest one is zero, as strtod reads it.
+      result = 0;
+    } else if (parsed.ec != std::errc() || parsed.ptr != last || !std::isfinite(result)) {
+      return false;
+    }
   }
   if (negative) result = -result;
   value = result == 0 ? 0.0 : result;

@@ -26,8 +26,9 @@ const char* ColumnTypeName(ColumnType type);
 
 // Reads a decimal: an optional sign, digits with an optional fraction (at
 // least one digit in all), an optional exponent; nothing else, no blanks.
-// False (value unchanged) for any other text or a value out of range.
-// A negative zero reads as zero.
+// False (value unchanged) for any other text or a value too large for a
+// double; one too small reads as the nearest double (a subnormal or zero),
+// as strtod reads it. A negative zero reads as zero.
 bool ParseDecimal(std::string_view text, double& value);
 
 // Reads "true" or "false" in any case. False (value unchanged) otherwise.
