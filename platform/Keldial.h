@@ -26,7 +26,9 @@
 
 // Writes into `value` the rest of the first set-up line that begins with
 // `key` (the key includes its "="), without the line end (LF or CR LF) and
-// with nothing else trimmed. No set-up file, an unreadable one, no such
+// with nothing else trimmed; a UTF-8 byte order mark at the top of the file
+// is skipped. No set-up file, an unreadable one, one that is no regular file
+// (a FIFO, a device, a directory: never opened for blocking reads), no such
 // line, a null key, or a value over 1 MiB: `value` receives `defaultValue`.
 // Any file content is safe to read: bytes are compared as they are, and
 // memory stays bounded whatever the size of the file or its lines; running

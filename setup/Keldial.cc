@@ -1,11 +1,19 @@
 #include "Keldial.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace {
@@ -43,31 +51,94 @@ std::string SetupFileName() {
 #endif
 }
 
-// The bytes of a file, read in blocks, so that a file of any size or content
-// costs one block of memory.
+// The bytes of a regular file, read in blocks, so that a file of any size or
+// content costs one block of memory. Anything else (a FIFO, a device, a
+// directory) is refused without being read: it could block the reader or
+// never end. No more than the size the file had when opened is read.
 class FileBytes {
  public:
-  explicit FileBytes(const std::string& name) : file_(std::fopen(name.c_str(), "rb")) {}
+  explicit FileBytes(const std::string& name) {
+#if defined(_WIN32)
+    file_ = CreateFileA(name.c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    opened_ = file_ != INVALID_HANDLE_VALUE && GetFileType(file_) == FILE_TYPE_DISK &&
+              GetFileInformationByHandle(file_, &info) &&
+              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (opened_) left_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+#else
+    file_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat data;
+    opened_ = file_ >= 0 && ::fstat(file_, &data) == 0 && S_ISREG(data.st_mode);
+    if (opened_) left_ = static_cast<std::uint64_t>(data.st_size);
+#endif
+  }
   ~FileBytes() {
-    if (file_ != nullptr) std::fclose(file_);
+#if defined(_WIN32)
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+#else
+    if (file_ >= 0) ::close(file_);
+#endif
   }
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
 
+  // Steps over a UTF-8 byte order mark at the top of the file.
+  void SkipByteOrderMark() {
+    static const char kMark[] = "\xEF\xBB\xBF";
+    if (position_ == size_) Fill();
+    if (size_ - position_ >= 3 && std::memcmp(block_ + position_, kMark, 3) == 0) position_ += 3;
+  }
+
   // The next byte, or EOF at the end of the file or after a read error.
   int next() {
-    if (position_ == size_) {
-      size_ = file_ != nullptr ? std::fread(block_, 1, sizeof block_, file_) : 0;
-      position_ = 0;
-      if (size_ == 0) return EOF;
-    }
+    if (position_ == size_ && !Fill()) return EOF;
     return static_cast<unsigned char>(block_[position_++]);
   }
-  // True when the file could not be opened or a read failed.
-  bool failed() const { return file_ == nullptr || std::ferror(file_) != 0; }
+  // True when the file could not be opened as a regular file or a read failed.
+  bool failed() const {
+    return !opened_ || read_error_;
+  }
 
  private:
-  std::FILE* file_;
+  bool Fill() {
+    position_ = 0;
+    size_ = 0;
+    if (!opened_ || read_error_ || left_ == 0) return false;
+    const std::size_t wanted =
+        left_ < sizeof block_ ? static_cast<std::size_t>(left_) : sizeof block_;
+#if defined(_WIN32)
+    DWORD read = 0;
+    if (!ReadFile(file_, block_, static_cast<DWORD>(wanted), &read, nullptr)) {
+      read_error_ = true;
+      return false;
+    }
+    size_ = read;
+#else
+    ssize_t read = 0;
+    do {
+      read = ::read(file_, block_, wanted);
+    } while (read < 0 && errno == EINTR);
+    if (read < 0) {
+      read_error_ = true;
+      return false;
+    }
+    size_ = static_cast<std::size_t>(read);
+#endif
+    left_ -= size_;
+    if (size_ == 0) left_ = 0;
+    return size_ != 0;
+  }
+
+#if defined(_WIN32)
+  HANDLE file_;
+#else
+  int file_;
+#endif
+  bool opened_ = false;
+  bool read_error_ = false;
+  std::uint64_t left_ = 0;  // bytes of the size found that are still to read
   char block_[16384];
   std::size_t position_ = 0;
   std::size_t size_ = 0;
@@ -109,6 +180,7 @@ int LoadSetupPath(const char* key, const std::string& defaultValue, std::string&
     const std::string name = SetupFileName();
     if (key != nullptr && !name.empty()) {
       FileBytes in(name);
+      in.SkipByteOrderMark();
       std::string found;
       if (!in.failed() && FindValue(in, key, found)) {
         value = std::move(found);

@@ -4,6 +4,10 @@
 #include <fstream>
 #include <optional>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "EngineHarness.h"
 
 namespace {
@@ -55,6 +59,10 @@ TEST(LoadSetupPathTest, FirstLineBeginningWithTheKeyGivesTheRestOfIt) {
       {"case differs", "PATHBDDMOTEUR=D:\\BASES\n", 0, kDefault},
       {"no such key", "SCHEMNET=NO\n", 0, kDefault},
       {"empty file", "", 0, kDefault},
+      // Editors put a byte order mark before the first line of UTF-8 files.
+      {"byte order mark", "\xEF\xBB\xBFPathBdDMoteur=D:\\BASES\n", 1, "D:\\BASES"},
+      {"byte order mark alone", "\xEF\xBB\xBF", 0, kDefault},
+      {"byte order mark not at the top", "X=1\n\xEF\xBB\xBFPathBdDMoteur=no\n", 0, kDefault},
       {"binary bytes", "\0\xff\x01\x80\r\r\n\0PathBdDMoteur=no\nPathBdDMoteur=D:\\\xe9\0B\n"s, 1,
        "D:\\\xe9\0B"s},
       {"binary file without the key",
@@ -107,6 +115,21 @@ TEST(LoadSetupPathTest, OutputMayBeTheDefaultItself) {
 }
 
 #if !defined(_WIN32)
+TEST(LoadSetupPathTest, WhatIsNoRegularFileGivesTheDefaultWithoutBlocking) {
+  namespace fs = std::filesystem;
+  TestDatabase scratch;
+  const fs::path fifo = fs::path(scratch.path()) / "setup.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path link = fs::path(scratch.path()) / "setup.ini";
+  fs::create_symlink("/dev/zero", link);
+  for (const std::string& name : {fifo.string(), link.string(), std::string("/dev/zero"),
+                                  std::string("/dev/urandom"), std::string("/dev/null")}) {
+    SCOPED_TRACE(name);
+    ScopedEnvironmentVariable named("VANTOREL_SETUP", name);
+    ExpectRead(ReadKey(), 0, kDefault);
+  }
+}
+
 TEST(LoadSetupPathTest, DefaultLocationIsUnderTheConfigurationDirectory) {
   namespace fs = std::filesystem;
   TestDatabase home;  // used as a scratch directory
