@@ -162,6 +162,9 @@ bool FindValue(FileBytes& in, const std::string& key, std::string& value) {
         rest += static_cast<char>(c);
       }
       if (in.failed()) return false;
+      // An empty key matches at once, even at the end of an empty file,
+      // which has no line.
+      if (c == EOF && rest.empty() && key.empty()) return false;
       if (c == '\n' && !rest.empty() && rest.back() == '\r') rest.pop_back();
       value = std::move(rest);
       return true;

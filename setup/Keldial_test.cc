@@ -98,6 +98,26 @@ TEST(LoadSetupPathTest, MissingOrUnreadableFileGivesTheDefault) {
   }
 }
 
+// Every line begins with the empty key: the first line gives its value, and
+// an empty file, which has no line, the default.
+TEST(LoadSetupPathTest, EmptyKeyGivesTheFirstLine) {
+  struct Case {
+    std::string content;
+    int result;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"SCHEMNET=NO\r\nX=1\n", 1, "SCHEMNET=NO"},
+      {"\nX=1\n", 1, ""},
+      {"", 0, kDefault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    SetupFile setup(c.content);
+    ExpectRead(ReadKey(""), c.result, c.value);
+  }
+}
+
 TEST(LoadSetupPathTest, ReadsTheFileAfreshAtEveryCall) {
   SetupFile setup("PathBdDMoteur=one\n");
   ExpectRead(ReadKey(), 1, "one");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "FuzzSupport.h"
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
