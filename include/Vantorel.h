@@ -38,4 +38,8 @@
 #include "BdD_Dovuza.h"
 #include "BdD_LibelleMnemo.h"
 
+// Country, platform and language
+#include "BdD_PaysPlt.h"
+#include "BdD_PlateFrm.h"
+
 #endif  // VANTOREL_INCLUDE_VANTOREL_H_

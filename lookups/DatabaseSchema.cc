@@ -143,7 +143,9 @@ const std::vector<SchemaTable>& DatabaseSchema() {
        {{"CODE_PAY", kText,
          "BdD_PaysPlt::getNomPf, BdD_PaysPlt::getPaysDico, BdD_PaysPlt::getListePays, "
          "BdD_PaysPlt::getListeLanguesPourUnPays"},
-        {"PF", kShown, "BdD_PaysPlt::getNomPf, BdD_PaysPlt::getNomPfPourUneLangue"},
+        {"PF", kShown,
+         "BdD_PaysPlt::getNomPf, BdD_PaysPlt::getNomPfPourUneLangue, "
+         "BdD_PaysPlt::getListeLanguesPourUnPays"},
         {"CODE_LGE", kText,
          "BdD_PaysPlt::getNomPf, BdD_PaysPlt::getNomPfPourUneLangue, "
          "BdD_PaysPlt::getListeLanguesPourUnPays"},

@@ -93,6 +93,28 @@ const std::vector<LookupEntry>& LookupTable() {
       MakeLookup<&BdD_Dovuza::isPerimetreEtendu>(
           "BdD_Dovuza::isPerimetreEtendu",
           "whether an internal name is in the extended Dovuza perimeter (INTNAME)", {"p_sNomInt"}),
+
+      // Country, platform and language
+      MakeLookup<&BdD_PaysPlt::getNomPf>(
+          "BdD_PaysPlt::getNomPf",
+          "platform of a country and language, with the language alone as fall-back (Pays_plt)",
+          {"p_sCodePays", "p_sCodeLangue", "p_sNomPf"}),
+      MakeLookup<&BdD_PaysPlt::getNomPfPourUneLangue>(
+          "BdD_PaysPlt::getNomPfPourUneLangue",
+          "platform of the first country that has a language (Pays_plt)",
+          {"p_sCodeLangue", "p_sNomPf"}),
+      MakeLookup<&BdD_PaysPlt::getPaysDico>("BdD_PaysPlt::getPaysDico",
+                                            "dictionary of a country (Pays_plt)",
+                                            {"p_sCodePays", "p_sNomDico"}),
+      MakeLookup<&BdD_PaysPlt::getListePays>("BdD_PaysPlt::getListePays",
+                                             "every country code (Pays_plt)", {"p_tvsPays"}),
+      MakeLookup<&BdD_PaysPlt::getListeLanguesPourUnPays>(
+          "BdD_PaysPlt::getListeLanguesPourUnPays",
+          "languages of a country, a given language always among them (Pays_plt)",
+          {"p_sCodePays", "p_sCodeLangue", "p_tvsLangues"}),
+      MakeLookup<&BdD_PlateFrm::getPfInfo>(
+          "BdD_PlateFrm::getPfInfo", "application code and mail fields of a platform (PLATEFRM)",
+          {"p_sPf", "p_sCodeApp", "p_sMail", "p_sMailCompl"}),
   };
   return table;
 }
