@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <regex>
 
 #include "CommandLine.h"
 #include "Console.h"
@@ -634,21 +635,19 @@ int RunLookup(const LookupEntry& entry, const CommandLine& line, std::ostream& o
   return found ? kExitFound : kExitNotFound;
 }
 
-// The line and column (from 1, in bytes) that an engine error text points
-// at: "line L, column C", or "offset N" (from 0) within `sql`.
+// The line and column (from 1, in bytes) that an engine error text about
+// an SQL text points at: "line L, column C", or "offset N" (from 0).
 bool ErrorPlace(const std::string& error, const std::string& sql, std::size_t& line,
                 std::size_t& column) {
-  const auto number = [&](const char* label, std::size_t& value) {
-    const std::size_t at = error.find(label);
-    if (at == std::string::npos) return false;
-    const char* start = error.c_str() + at + std::char_traits<char>::length(label);
-    char* end = nullptr;
-    value = std::strtoul(start, &end, 10);
-    return end != start;
-  };
-  std::size_t offset = 0;
-  if (number("line ", line) && number("column ", column)) return line > 0 && column > 0;
-  if (!number("offset ", offset) || offset > sql.size()) return false;
+  std::smatch match;
+  if (std::regex_search(error, match, std::regex("line ([0-9]{1,9}), column ([0-9]{1,9})"))) {
+    line = std::stoul(match[1]);
+    column = std::stoul(match[2]);
+    return line > 0 && column > 0;
+  }
+  if (!std::regex_search(error, match, std::regex("offset ([0-9]{1,9})"))) return false;
+  const std::size_t offset = std::stoul(match[1]);
+  if (offset > sql.size()) return false;
   line = 1;
   std::size_t lineStart = 0;
   for (std::size_t i = 0; i < offset; ++i) {
@@ -661,14 +660,10 @@ bool ErrorPlace(const std::string& error, const std::string& sql, std::size_t& l
   return true;
 }
 
-// The line of the SQL text that a syntax error points at, and a caret under
-// the place (tabs kept, so that the caret lines up).
+// The line of the SQL text that an error points at, and a caret under the
+// place (tabs kept, so that the caret lines up); "" when it points nowhere.
 std::string Caret(const std::string& error, const std::string& sql, bool raw) {
   std::size_t line = 0, column = 0;
-  if (error.find("syntax error") == std::string::npos &&
-      error.find("offset") == std::string::npos) {
-    return "";
-  }
   if (!ErrorPlace(error, sql, line, column)) return "";
   std::size_t start = 0;
   for (std::size_t l = 1; l < line; ++l) {

@@ -336,6 +336,8 @@ TEST_F(VantorelToolTest, SyntaxErrorsPointAtThePlace) {
       {"SELECT * FRM BUR_VEH", "  SELECT * FRM BUR_VEH\n           ^\n"},
       {"SELECT *\nFROM BUR_VEH\nWHERE CODE_VEH = = '0A'",
        "  WHERE CODE_VEH = = '0A'\n                   ^\n"},
+      {"SELECT * FROM BUR_VEH\n  WHERE NOMVEH = 'x",
+       "    WHERE NOMVEH = 'x\n                   ^\n"},
       {"SELECT *\tFROM BUR_VEH WHERE\t\tNOMVEH 'x'",
        "  SELECT *\tFROM BUR_VEH WHERE\t\tNOMVEH 'x'\n"
        "          \t                  \t\t       ^\n"},
@@ -774,6 +776,13 @@ TEST_F(VantorelToolTest, CheckTellsEachFaultOfATableFile) {
     } else {
       EXPECT_EQ(seen, c.lines);
     }
+    // The first fault is the one that makes the engine refuse the file.
+    if (c.lines.empty() || c.lines[0].find("warning:") != std::string::npos) continue;
+    const ProcessResult engine =
+        Vantorel({"--db", db.path(), "query", std::string("SELECT * FROM ") + c.table});
+    EXPECT_EQ(engine.status, 1);
+    EXPECT_NE(engine.err.find(c.table + std::string(".csv") + c.lines[0] + "\n"), std::string::npos)
+        << engine.err;
   }
 }
 
