@@ -58,6 +58,19 @@ void Requete_BdD::destroyQueryObject() {
   m_pctTable = nullptr;
 }
 
+bool Requete_BdD::startQuery(const char* entryText, bool shortPattern, QueryObject& query) {
+  if (entryText != nullptr) TraceMessage(entryText);
+  if (!isOpen()) {
+    if (shortPattern) TraceMessage("erreur1\n");
+    return false;
+  }
+  if (!query.make()) {
+    if (shortPattern) TraceMessage("erreur2\n");
+    return false;
+  }
+  return true;
+}
+
 int Requete_BdD::lookupSingleRow(const std::string& sql, const char* column, std::string& value) {
   return singleRow(nullptr, false, sql, column, value, "");
 }
@@ -77,16 +90,8 @@ int Requete_BdD::singleRow(const char* entryText, bool shortPattern, const std::
                            const char* column, std::string& value, const char* missing) {
   return guarded(
       [&] {
-        if (entryText != nullptr) TraceMessage(entryText);
-        if (!isOpen()) {
-          if (shortPattern) TraceMessage("erreur1\n");
-          return 0;
-        }
         QueryObject query(*this);
-        if (!query.make()) {
-          if (shortPattern) TraceMessage("erreur2\n");
-          return 0;
-        }
+        if (!startQuery(entryText, shortPattern, query)) return 0;
         if (query.run(sql) && query.count() == 1) {
           query.first();
           query.read(column, value);

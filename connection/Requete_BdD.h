@@ -149,6 +149,12 @@ class VANTOREL_API Requete_BdD {
     }
   }
 
+  // The start of a lookup of its own shape: `entryText` first unless it is
+  // null, then a new query object for `query` (QueryObject::make). false on
+  // a closed instance or when none could be made, after "erreur1\n" or
+  // "erreur2\n" where `shortPattern` is set (the short trace pattern).
+  bool startQuery(const char* entryText, bool shortPattern, QueryObject& query);
+
   // Destroys a leftover query object and makes a new one on the handle.
   // false when none could be made or the instance is closed (m_pctTable is
   // then null).

@@ -30,6 +30,14 @@
 #include "BdD_DescripTchgt.h"
 #include "BdD_TypeTchgt.h"
 
+// Fault reading and menus
+#include "BdD_Famille.h"
+#include "BdD_JDD.h"
+#include "BdD_LectDefCompatibility.h"
+#include "BdD_MenuLectDef.h"
+#include "BdD_Menu_Lock.h"
+#include "BdD_SatelliteECU.h"
+
 // Message texts
 #include "BdD_CodeErreur.h"
 #include "BdD_CodeErreurApplicatif.h"

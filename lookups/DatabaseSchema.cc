@@ -108,12 +108,14 @@ const std::vector<SchemaTable>& DatabaseSchema() {
       {"CFAMILLE",
        {{"NomFamille", kText,
          "BdD_Famille::getLibellesFamilles, BdD_Famille::getLibelleFamille, "
-         "BdD_Famille::getNomBmpTGFromFamille"},
-        {"Phrase_TG", kShown, "BdD_Famille::getLibellesFamilles, BdD_Famille::getLibelleFamille"},
+         "BdD_Famille::LibelleFamille, BdD_Famille::getNomBmpTGFromFamille"},
+        {"Phrase_TG", kShown,
+         "BdD_Famille::getLibellesFamilles, BdD_Famille::getLibelleFamille, "
+         "BdD_Famille::LibelleFamille"},
         {"Bmp_TG", kShown, "BdD_Famille::getNomBmpTGFromFamille"},
         {"VEHICULE", kText,
          "BdD_Famille::getLibellesFamilles, BdD_Famille::getLibelleFamille, "
-         "BdD_Famille::getNomBmpTGFromFamille"}}},
+         "BdD_Famille::LibelleFamille, BdD_Famille::getNomBmpTGFromFamille"}}},
       {"MENULOCK", {{"NAME", kText, "BdD_Menu_Lock::isLock"}}},
 
       // Message texts

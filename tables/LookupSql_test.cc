@@ -41,14 +41,15 @@ const std::initializer_list<std::pair<std::string, std::string>> kTables = {
     {"DESCTLCH", "VEHICULE,FSAV,EDITION,REFLOG,DESCRIPT\nV,F,E,R,desc\nV,E,F,R,swapped\n"},
     {"JDD",
      "PCODE,NOM_GPC2_VEH,CODE_UCE,LIBELLE,FAMILLE\n"
-     "P,V,E,text1,fam1\nP,V,E,text1,fam1\nP,V,E2,text2,fam2\nQ,V,E,text3,fam1\n"},
+     "P,V,E,text1,fam1\nP,V,E,text1,fam1\nP,V,E2,text2,fam2\nQ,V,E,text3,fam1\n"
+     "R,V,E,textR1,fam1\nR,V,E,textR2,fam1\n"},
     {"MENU_DEF", "NOMINTERNE,CALCULO,TYPEMOTEUR,MENU\nN,E,T,menuT\nN,E,,menuGen\nN,E,U,menuU\n"},
     {"LECTDEF", "VEH,EcuLectDef:logical,VehLectDef:logical\nGEN,false,true\nV,true,false\n"},
     {"SATELLIT", "VEH,FAMNAME,IS_SAT:logical\nV,F,true\nV,G,false\n"},
     {"CFAMILLE",
      "NomFamille,Phrase_TG,Bmp_TG,VEHICULE\n"
      "A,labelA,a.bmp,\nB,labelB,b.bmp,V\nB,labelBgen,bgen.bmp,\nF,labelF,f.bmp,V\n"
-     "F,labelFgen,fgen.bmp,\n"},
+     "F,labelFgen,fgen.bmp,\nO'Q,labelQ,q.bmp,\n"},
     {"MENULOCK", "NAME\nM\nM2\n"},
     {"CODERAPP", "CODE,PHRASE\nC,phraseApp\n"},
     {"CODEERR", "CODE,PHRASE\nC,phraseErr\n"},
@@ -197,13 +198,23 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"SELECT DISTINCT FAMILLE FROM JDD WHERE PCODE = 'P'AND NOM_GPC2_VEH = 'V'AND "
                    "CODE_UCE = 'E2'",
                    {"fam2"}},
+        LookupCase{"SELECT DISTINCT LIBELLE FROM JDD WHERE PCODE = 'R'AND NOM_GPC2_VEH = 'V'AND "
+                   "CODE_UCE = 'E'",
+                   {"textR1", "textR2"}},
+        LookupCase{"SELECT DISTINCT FAMILLE FROM JDD WHERE PCODE = 'R'AND NOM_GPC2_VEH = 'V'AND "
+                   "CODE_UCE = 'E'",
+                   {"fam1"}},
         LookupCase{"SELECT DISTINCT FAMILLE FROM JDD WHERE NOM_GPC2_VEH = 'V'", {"fam1", "fam2"}},
+        LookupCase{"SELECT DISTINCT FAMILLE FROM JDD WHERE NOM_GPC2_VEH = 'W'", {}},
         // Fault-reading menu: by ECU, by engine type, generic row.
         LookupCase{"SELECT MENU FROM MENU_DEF WHERE NOMINTERNE = 'N' AND CALCULO = 'E'",
                    {"menuT", "menuGen", "menuU"}},
         LookupCase{"SELECT MENU FROM MENU_DEF WHERE NOMINTERNE = 'N' AND CALCULO = 'E' AND "
                    "TYPEMOTEUR = 'U'",
                    {"menuU"}},
+        LookupCase{"SELECT MENU FROM MENU_DEF WHERE NOMINTERNE = 'N' AND CALCULO = 'E' AND "
+                   "TYPEMOTEUR = 'X'",
+                   {}},
         LookupCase{"SELECT MENU FROM MENU_DEF WHERE NOMINTERNE = 'N' AND CALCULO = 'E' AND "
                    "TYPEMOTEUR = ''",
                    {"menuGen"}},
@@ -212,7 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"GEN|false", "V|true"}},
         LookupCase{"SELECT VEH, VehLectDef FROM LECTDEF WHERE VEH = 'W' OR VEH='GEN'",
                    {"GEN|true"}},
+        LookupCase{"SELECT VEH, EcuLectDef FROM LECTDEF WHERE VEH='GEN' OR VEH='GEN'",
+                   {"GEN|false"}},
         LookupCase{"SELECT IS_SAT FROM SATELLIT WHERE VEH = 'V' AND FAMNAME='G'", {"false"}},
+        LookupCase{"SELECT IS_SAT FROM SATELLIT WHERE VEH = 'G' AND FAMNAME='V'", {}},
         // Family labels and bitmaps.
         LookupCase{"SELECT NomFamille, Phrase_TG FROM CFAMILLE WHERE (NomFamille = 'A' OR "
                    "NomFamille = 'B')AND VEHICULE = ''",
@@ -220,6 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"SELECT NomFamille, Phrase_TG FROM CFAMILLE WHERE (NomFamille = 'A')AND "
                    "VEHICULE = ''",
                    {"A|labelA"}},
+        LookupCase{"SELECT NomFamille, Phrase_TG FROM CFAMILLE WHERE (NomFamille = 'O''Q' OR "
+                   "NomFamille = 'F')AND VEHICULE = ''",
+                   {"F|labelFgen", "O'Q|labelQ"}},
         LookupCase{"SELECT NomFamille, Phrase_TG FROM CFAMILLE WHERE NomFamille = 'F'AND "
                    "VEHICULE = 'V'",
                    {"F|labelF"}},
@@ -231,6 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"B|bgen.bmp"}},
         // Menu lock; error and mnemonic phrases.
         LookupCase{"SELECT NAME FROM MENULOCK WHERE NAME = 'M'", {"M"}},
+        LookupCase{"SELECT NAME FROM MENULOCK WHERE NAME = ''", {}},
         LookupCase{"SELECT PHRASE FROM CODERAPP WHERE CODE = 'C'", {"phraseApp"}},
         LookupCase{"SELECT PHRASE FROM CODEERR WHERE CODE = 'C'", {"phraseErr"}},
         LookupCase{"SELECT PHRASE FROM NOMMNEMO WHERE MNEMO = 'MN'", {"phraseMnemo"}},

@@ -96,6 +96,9 @@ std::vector<Slot> TextSlots(const LookupEntry& entry, const std::vector<Value>& 
   for (std::size_t p = 0; p < entry.parameters.size(); ++p) {
     const ParameterInfo& parameter = entry.parameters[p];
     if (parameter.role != Role::In) continue;
+    // A whole SQL text that the method runs as it is given (the two-step
+    // classes' runQuery): its value is the shape.
+    if (std::string(parameter.name) == "p_sSql") continue;
     if (parameter.type == ValueType::Text) slots.push_back({p, false});
     if (parameter.type == ValueType::List && !values[p].list.empty()) slots.push_back({p, true});
   }

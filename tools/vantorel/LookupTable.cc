@@ -5,6 +5,26 @@
 // from Vantorel.h does not compile.
 #include "Vantorel.h"
 
+namespace {
+
+// The two-step lookups as one command each: a fresh instance per command
+// could hold no query object from one command to the next, so both steps
+// run on one instance, answered as a flag method answers.
+struct LectDefCompatibilitySteps : BdD_LectDefCompatibility {
+  int runQueryGetValue(const std::string& p_sSql, const std::string& p_sColonne, int& p_iFlag) {
+    const int ran = runQuery(p_sSql);
+    return bothSteps(ran, getValue(p_sColonne, p_iFlag));
+  }
+};
+struct SatelliteEcuSteps : BdD_SatelliteECU {
+  int runQueryGetValue(const std::string& p_sSql, int& p_iFlag) {
+    const int ran = runQuery(p_sSql);
+    return bothSteps(ran, getValue(p_iFlag));
+  }
+};
+
+}  // namespace
+
 const std::vector<LookupEntry>& LookupTable() {
   static const std::vector<LookupEntry> table = {
       // Vehicle identification
@@ -64,6 +84,62 @@ const std::vector<LookupEntry>& LookupTable() {
           "BdD_DescripTchgt::getDescriptionTelechargement",
           "description of a download by vehicle, FSAV, edition and REFLOG (DESCTLCH)",
           {"p_sVehicule", "p_sFSAV", "p_sEdition", "p_sRefLog", "p_sDescription"}),
+
+      // Fault reading and menus
+      MakeLookup<&BdD_JDD::getPhraseCodeDefaut>(
+          "BdD_JDD::getPhraseCodeDefaut", "text of a fault code for an ECU of a vehicle (JDD)",
+          {"p_sCodeDefaut", "p_sCodeUCE", "p_sVehicule"}),
+      MakeLookup<&BdD_JDD::getFamilleCodeDefaut>(
+          "BdD_JDD::getFamilleCodeDefaut", "family of a fault code for an ECU of a vehicle (JDD)",
+          {"p_sCodeDefaut", "p_sCodeUCE", "p_sVehicule"}),
+      MakeLookup<&BdD_JDD::getFamilleFromVehicule>("BdD_JDD::getFamilleFromVehicule",
+                                                   "every fault family of a vehicle (JDD)",
+                                                   {"p_sVehicule"}),
+      MakeLookup<&BdD_JDD::getJDDPhase>(
+          "BdD_JDD::getJDDPhase", "JDD_P1 flag of an internal name (INTNAME)", {"p_sNomInterne"}),
+      MakeLookup<&BdD_MenuLectDef::getNomMenu>(
+          "BdD_MenuLectDef::getNomMenu",
+          "fault-reading menu of an ECU of a vehicle, narrowed by engine type, else the generic "
+          "row (MENU_DEF)",
+          {"p_sNomInterne", "p_sCalculo", "p_sTypeMoteur", "p_sMenu"}),
+      MakeLookup<&BdD_LectDefCompatibility::isNewLectDefEcuCompatible>(
+          "BdD_LectDefCompatibility::isNewLectDefEcuCompatible",
+          "whether the new fault reading suits a vehicle's ECUs, else the GEN row (LECTDEF)",
+          {"p_sVehicule", "p_iFlag"}),
+      MakeLookup<&BdD_LectDefCompatibility::isNewLectDefVehCompatible>(
+          "BdD_LectDefCompatibility::isNewLectDefVehCompatible",
+          "whether the new fault reading suits a vehicle, else the GEN row (LECTDEF)",
+          {"p_sVehicule", "p_iFlag"}),
+      MakeLookup<&LectDefCompatibilitySteps::runQueryGetValue>(
+          "BdD_LectDefCompatibility::runQuery+getValue",
+          "runQuery on an SQL text, then getValue of a logical column, VEH 'GEN' row skipped "
+          "(LECTDEF)",
+          {"p_sSql", "p_sColonne", "p_iFlag"}),
+      MakeLookup<&BdD_SatelliteECU::isSatelliteEcu>(
+          "BdD_SatelliteECU::isSatelliteEcu",
+          "whether an ECU family of a vehicle is a satellite, 1 without a row (SATELLIT)",
+          {"p_sVehicule", "p_sFamille", "p_iFlag"}),
+      MakeLookup<&SatelliteEcuSteps::runQueryGetValue>(
+          "BdD_SatelliteECU::runQuery+getValue",
+          "runQuery on an SQL text, then getValue of IS_SAT, 1 without a row (SATELLIT)",
+          {"p_sSql", "p_iFlag"}),
+      MakeLookup<&BdD_Famille::getLibelleFamille>(
+          "BdD_Famille::getLibelleFamille",
+          "label of a family for a vehicle, else its generic label (CFAMILLE)",
+          {"p_sFamille", "p_sLibelle", "p_sVehicule"}),
+      MakeLookup<&BdD_Famille::LibelleFamille>(
+          "BdD_Famille::LibelleFamille",
+          "label of a family in the row of exactly that vehicle, \"\" for the generic row "
+          "(CFAMILLE)",
+          {"p_sFamille", "p_sLibelle", "p_sVehicule"}),
+      MakeLookup<&BdD_Famille::getLibellesFamilles>(
+          "BdD_Famille::getLibellesFamilles", "generic labels of a list of families (CFAMILLE)",
+          {"p_tvsFamilles", "p_sLibelles"}),
+      MakeLookup<&BdD_Famille::getNomBmpTGFromFamille>("BdD_Famille::getNomBmpTGFromFamille",
+                                                       "bitmap path of a family (CFAMILLE)",
+                                                       {"p_sFamille", "p_sCheminBmp"}),
+      MakeLookup<&BdD_Menu_Lock::isLock>("BdD_Menu_Lock::isLock",
+                                         "whether a menu is locked (MENULOCK)", {"p_sMenu"}),
 
       // Message texts
       MakeLookup<&BdD_CodeErreurApplicatif::getPhraseCodeErreur>(

@@ -104,6 +104,23 @@ TEST_F(VantorelToolTest, LookupsPrintTheirResultAndOutParametersByName) {
       {{"BdD_DescripTchgt::getDescriptionTelechargement", "A71", "07", "F71INJ", "0712"},
        1,
        "result: 0\np_sDescription: \"\"\n"},
+      // A text result, exit status 0 only when it is not empty.
+      {{"BdD_JDD::getFamilleCodeDefaut", "P0420", "INJ", "BORRANE"},
+       0,
+       "result: \"DEPOLLUTION\"\n"},
+      {{"BdD_JDD::getFamilleCodeDefaut", "P0101", "BSI", "ARVELA"}, 1, "result: \"\"\n"},
+      {{"BdD_JDD::getFamilleFromVehicule", "ARVELA"},
+       0,
+       "result: \"AIR,CARBURANT,ALLUMAGE,RESEAU,\"\n"},
+      // A two-step class: both steps in one command.
+      {{"BdD_LectDefCompatibility::runQuery+getValue",
+        "SELECT VEH, VehLectDef FROM LECTDEF WHERE VEH = 'A71' OR VEH='GEN'", "VehLectDef"},
+       0,
+       "result: 1\np_iFlag: 1\n"},
+      {{"BdD_SatelliteECU::runQuery+getValue",
+        "SELECT IS_SAT FROM SATELLIT WHERE VEH = 'A71' AND FAMNAME='INJ'"},
+       0,
+       "result: 1\np_iFlag: 0\n"},
   };
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -1,0 +1,39 @@
+#include "BdD_MenuLectDef.h"
+
+#include "QueryObject.h"
+#include "SqlText.h"
+#include "Trace.h"
+
+int BdD_MenuLectDef::getNomMenu(const std::string& p_sNomInterne, const std::string& p_sCalculo,
+                                const std::string& p_sTypeMoteur, std::string& p_sMenu) {
+  return guarded(0, {&p_sMenu}, [&] {
+    QueryObject query(*this);
+    if (!startQuery("BdD_MenuLectDef::getNomMenu\n", true, query)) return 0;
+    const std::string byEcu =
+        SqlText("SELECT MENU FROM MENU_DEF WHERE NOMINTERNE = '", quoted(p_sNomInterne),
+                "' AND CALCULO = '", quoted(p_sCalculo), "'");
+    // Each narrower query runs only while the one before it ran and gave
+    // more than one row (by engine type) or not exactly one (generic row).
+    bool found = false;
+    if (query.run(byEcu)) {
+      const int rows = query.count();
+      if (rows == 1) {
+        found = true;
+      } else if (rows > 1 && query.run(SqlText(verbatim(byEcu), " AND TYPEMOTEUR = '",
+                                               quoted(p_sTypeMoteur), "'"))) {
+        found = query.count() == 1 ||
+                (query.run(SqlText(verbatim(byEcu), " AND TYPEMOTEUR = ''")) && query.count() == 1);
+      }
+    }
+    if (found) {
+      query.first();
+      query.read("MENU", p_sMenu);
+      Trace("resultat :", p_sMenu, "\n");
+      return 1;
+    }
+    p_sMenu.clear();
+    query.destroy();  // the failure trace follows the destruction
+    Trace("resultat: '", p_sMenu, "'\n");
+    return 0;
+  });
+}
