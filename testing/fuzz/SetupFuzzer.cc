@@ -3,7 +3,8 @@
 // The input is the key, a NUL byte, then the file; an input without NUL is
 // the file alone, read with the key "PathBdDMoteur=". Whatever the file
 // holds, the answer is the one of a reading of the rules written from
-// scratch here: the rest of the first line that begins with the key,
+// scratch here: the rest of the first line that begins with the key (a
+// UTF-8 byte order mark at the top of the file being skipped),
 // without its LF or CR LF; the default value (and 0) when no line begins
 // with it or that line's value is over 1 MiB. An empty file has no line. A
 // null key gives the default.
@@ -83,17 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string value = "before";
   const int result = LoadSetupPath(key.c_str(), kDefault, value);
+  // A UTF-8 byte order mark at the top is no part of the first line.
+  const std::string_view lines = file.substr(0, 3) == "\xEF\xBB\xBF" ? file.substr(3) : file;
   std::string expected;
-  const bool found = Expected(file, key, expected);
-  // A UTF-8 byte order mark at the top may be read as part of the first
-  // line or skipped.
-  std::string skipped;
-  const bool bom = file.substr(0, 3) == "\xEF\xBB\xBF";
-  const bool foundSkipping = bom && Expected(file.substr(3), key, skipped);
-  const bool asRead = result == (found ? 1 : 0) && value == (found ? expected : kDefault);
-  const bool asSkipped =
-      bom && result == (foundSkipping ? 1 : 0) && value == (foundSkipping ? skipped : kDefault);
-  Check(asRead || asSkipped, "the rest of the first line that begins with the key, or the default");
+  const bool found = Expected(lines, key, expected);
+  Check(result == (found ? 1 : 0), "1 exactly when a line begins with the key");
+  Check(value == (found ? expected : kDefault), "the rest of the line, or the default");
 
   value = "before";
   Check(LoadSetupPath(nullptr, kDefault, value) == 0 && value == kDefault,
