@@ -352,6 +352,7 @@ void BureauFreshObject(benchmark::State& state) {
     first.open(data.directory.string());
     first.getVehicule("C0000000", name);
   }
+  const long long loads = KelBD48F_TableLoads();
   benchmark::IterationCount found = 0;
   for (auto _ : state) {
     const std::uint32_t row = keys.Next();
@@ -360,6 +361,9 @@ void BureauFreshObject(benchmark::State& state) {
     bureau.open(data.directory.string());
     found += bureau.getVehicule(code, name) == 1 && IsFileOf(name, row);
   }
+  // Table files the calls read and parsed again, per call.
+  state.counters["loads_per_call"] =
+      static_cast<double>(KelBD48F_TableLoads() - loads) / static_cast<double>(state.iterations());
   if (found != state.iterations()) state.SkipWithError("wrong rows");
 }
 
@@ -540,16 +544,22 @@ double HeapInUse() {
   return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
-// The same through the public interface, measured by the allocator: the
-// heap a handle holds after four queries on a table nobody had read, whose
-// conditions build the four indexes above. Counts whatever the engine keeps
-// (rows, indexes, directory listing, caches), the query objects destroyed.
+// The same through the public interface: the memory a handle holds after
+// four queries on a table nobody had read, whose conditions build the four
+// indexes above, the query objects destroyed. Measured twice: as the
+// allocator sees it (whatever the engine keeps: rows, indexes, directory
+// listing, caches), and as the engine's table cache counts it. The cache
+// budget is lifted meanwhile, so that no other table goes while measuring.
 void HeapMemory(benchmark::State& state) {
   DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
-  double held = 0;
+  const std::size_t budget = KelBD48F_TableCacheBudget();
+  KelBD48F_SetTableCacheBudget(static_cast<std::size_t>(-1));
+  double heap = 0;
+  double cached = 0;
   for (auto _ : state) {
     FreshCopy copy(data);
-    const double before = HeapInUse();
+    const double heap_before = HeapInUse();
+    const double cached_before = static_cast<double>(KelBD48F_CachedTableBytes());
     std::unique_ptr<CDatabase_48F> base = OpenBase(copy.directory());
     for (const char* sql : {"SELECT NOMDUFICHI FROM T WHERE CODE = 'C0000001'",
                             "SELECT NOMDUFICHI FROM T WHERE VEHICULE = 'V00001'",
@@ -559,9 +569,12 @@ void HeapMemory(benchmark::State& state) {
       if (table->ExecQuery(sql) != 1) state.SkipWithError(table->GetErrorText());
       delete table;
     }
-    held = HeapInUse() - before;
+    heap = HeapInUse() - heap_before;
+    cached = static_cast<double>(KelBD48F_CachedTableBytes()) - cached_before;
   }
-  state.counters["heap_per_file"] = held / static_cast<double>(data.csv.size());
+  KelBD48F_SetTableCacheBudget(budget);
+  state.counters["heap_per_file"] = heap / static_cast<double>(data.csv.size());
+  state.counters["cached_per_file"] = cached / static_cast<double>(data.csv.size());
 }
 #endif
 
@@ -627,8 +640,8 @@ void PrintSummary(const RunSummary& run) {
   const double fresh = run.Time("Bureau/FreshObject/1000000");
   std::printf(
       "BdD_Bureau::getVehicule, 1,000,000 rows: kept open %.0f ns, fresh object per call %.0f "
-      "ns: %.2fx [<= 3]\n",
-      kept, fresh, fresh / kept);
+      "ns: %.2fx [<= 3]; table loads per fresh call %.2f\n",
+      kept, fresh, fresh / kept, run.Counter("Bureau/FreshObject/1000000", "loads_per_call"));
   const auto speedup = [&run](const std::string& name) {
     return run.Counter(name + "/real_time/threads:" + std::to_string(kThreads),
                        "items_per_second") /
@@ -647,11 +660,12 @@ void PrintSummary(const RunSummary& run) {
     const std::string load = "Load/Table/" + rows;
     std::printf(
         "load %8s rows: %7.2f ms, %4.0f MB/s [>= 300]; split (fresh) / load %4.2fx; table and 4 "
-        "indexes / file size: counted %4.2fx, heap %4.2fx [<= 2]\n",
+        "indexes / file size: counted %4.2fx, heap %4.2fx, cache %4.2fx [<= 2]\n",
         rows.c_str(), run.Time(load) / 1e6, run.Counter(load, "bytes_per_second") / 1e6,
         run.Time("Load/SplitFresh/" + rows) / run.Time(load),
         run.Counter("Memory/Counted/" + rows + "/iterations:1", "table_and_indexes_per_file"),
-        run.Counter("Memory/Heap/" + rows + "/iterations:1", "heap_per_file"));
+        run.Counter("Memory/Heap/" + rows + "/iterations:1", "heap_per_file"),
+        run.Counter("Memory/Heap/" + rows + "/iterations:1", "cached_per_file"));
   }
 }
 
