@@ -9,8 +9,7 @@
 
 #include "Executor.h"
 #include "KelBD48F.h"
-#include "Parser.h"
-#include "Planner.h"
+#include "Shape.h"
 #include "TableStore.h"
 
 namespace kelbd48f {
@@ -59,7 +58,8 @@ class QueryState {
       if (SameName(result.columns[i].name, name)) return static_cast<int>(i);
     }
     for (std::size_t i = 0; i < result.columns.size(); ++i) {
-      if (SameName(result.table->column(result.columns[i].column).name(), name)) {
+      const int column = result.columns[i].column;
+      if (column != kCountColumn && SameName(result.table->column(column).name(), name)) {
         return static_cast<int>(i);
       }
     }
@@ -69,9 +69,16 @@ class QueryState {
   // no such column or no current row.
   bool ValueAt(const char* name, Value& value) const {
     if (!HasRow()) return false;
-    const int column = FindColumn(name);
-    if (column < 0) return false;
-    value = result.table->value(result.rows[current], result.columns[column].column);
+    const int index = FindColumn(name);
+    if (index < 0) return false;
+    const int column = result.columns[index].column;
+    if (column == kCountColumn) {
+      value = Value();
+      value.type = ColumnType::Number;
+      value.number = static_cast<double>(result.count);
+    } else {
+      value = result.table->value(result.rows[current], column);
+    }
     return true;
   }
 };
@@ -129,17 +136,20 @@ void RunQuery(QueryState& state, const char* sql) {
   // Queries on one handle from several threads at once each get room of
   // their own; the usual single one reuses the handle's.
   std::unique_lock<std::mutex> lock(state.database_state.scratch_mutex, std::try_to_lock);
-  QueryScratch own;
-  QueryScratch& scratch = lock.owns_lock() ? state.database_state.scratch : own;
-  Statement& statement = scratch.statement;
-  if (!Parse(sql, scratch.parse, statement, state.error)) return;
+  std::unique_ptr<QueryScratch> own;
+  if (!lock.owns_lock()) own.reset(new QueryScratch());
+  QueryScratch& scratch = own ? *own : state.database_state.scratch;
+  if (!PrepareShape(sql, scratch, state.error)) return;
   std::shared_ptr<DatabaseDirectory> directory = state.database_state.Directory(state.error);
   if (!directory) return;
+  const Statement& statement = scratch.shape().statement;
   std::shared_ptr<const Table> table =
       directory->Open(statement.table, statement.table_quoted, state.error);
   if (!table) return;
-  if (!PlanQuery(statement, *table, scratch.plan, state.error)) return;
-  Execute(statement, scratch.plan, std::move(table), scratch.execute, state.result);
+  if (!PlanShape(scratch, table, state.error)) return;
+  const PreparedStatement& prepared = scratch.shape();
+  Execute(prepared.statement, prepared.plan, scratch.parameters, std::move(table), scratch.execute,
+          state.result);
   state.has_result = true;
   state.current = 0;
 }
@@ -233,7 +243,7 @@ int CTable_48F::ExecQuery(const char* sql) {
   if (state_ == nullptr) return 0;
   QueryState& state = *state_;
   state.has_result = false;
-  state.result = kelbd48f::Result();
+  state.result.Clear();
   state.error.clear();
   try {
     kelbd48f::RunQuery(state, sql);
@@ -249,7 +259,7 @@ int CTable_48F::ExecQuery(const char* sql) {
     state.error.clear();
   }
   if (!state.has_result) {
-    state.result = kelbd48f::Result();
+    state.result.Clear();
     if (state.error.empty()) state.error = "query failed";
     try {
       kelbd48f::last_error = state.error;
@@ -346,7 +356,10 @@ const char* CTable_48F::GetColumnName(int index) const {
 const char* CTable_48F::GetColumnType(int index) const {
   if (index < 0 || index >= GetColumnCount()) return "";
   const kelbd48f::Result& result = state_->result;
-  return kelbd48f::ColumnTypeName(result.table->column(result.columns[index].column).type());
+  const int column = result.columns[index].column;
+  if (column == kelbd48f::kCountColumn)
+    return kelbd48f::ColumnTypeName(kelbd48f::ColumnType::Number);
+  return kelbd48f::ColumnTypeName(result.table->column(column).type());
 }
 
 int CTable_48F::IsNullAt(const char* column) {

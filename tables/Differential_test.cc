@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineRows.h"
 #include "EngineHarness.h"
+#include "EngineRows.h"
 #include "Value.h"
 
 namespace {
@@ -103,6 +103,7 @@ class Generator {
   }
 
   Sql MakeQuery(const TableData& table) {
+    if (Chance(0.1)) return CountQuery(table);
     Sql sql;
     sql.Add(Keyword("SELECT") + " ");
     const bool distinct = Chance(0.25);
@@ -185,8 +186,28 @@ class Generator {
       sqlite += condition;
     }
     sqlite += " ORDER BY " + (order_by.empty() ? "" : order_by + ", ") + "rowid";
-    sql.sqlite = (all ? "SELECT ALL " : "SELECT ") + sqlite;
+    const std::string limit = Limit();
+    sql.engine += limit;
+    sql.sqlite = (all ? "SELECT ALL " : "SELECT ") + sqlite + limit;
     return sql;
+  }
+
+  // SELECT COUNT(*), with a condition and a limit now and then.
+  Sql CountQuery(const TableData& table) {
+    Sql sql;
+    sql.Add(Keyword("SELECT") + " " + Keyword("COUNT") + Blank() + "(" + Blank() + "*" + Blank() +
+            ") " + Keyword("FROM") + " ");
+    sql.Add(TableName(), "t");
+    if (Chance(0.8)) {
+      sql.Add(" " + Keyword("WHERE") + " ");
+      sql.Add(Condition(table, 0));
+    }
+    sql.Add(Limit());
+    return sql;
+  }
+
+  std::string Limit() {
+    return Chance(0.2) ? " " + Keyword("LIMIT") + " " + std::to_string(Uniform(0, 5)) : "";
   }
 
  private:
@@ -245,8 +266,9 @@ class Generator {
         return "T";
     }
   }
+  // What separates two tokens: blanks, comments, or nothing.
   std::string Blank() {
-    switch (Uniform(0, 5)) {
+    switch (Uniform(0, 7)) {
       case 0:
         return "";
       case 1:
@@ -255,6 +277,10 @@ class Generator {
         return "\t";
       case 3:
         return "  ";
+      case 4:
+        return "/* c */";
+      case 5:
+        return " -- c\n";
       default:
         return " ";
     }

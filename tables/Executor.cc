@@ -38,10 +38,21 @@ Truth Not(Truth truth) {
   return truth == Truth::Unknown ? truth : (truth == Truth::True ? Truth::False : Truth::True);
 }
 
+// The number that a value stands for against a number literal; false for a
+// text that is no decimal.
+bool NumberOf(const Value& value, double& number) {
+  if (value.type == ColumnType::Text) return ParseDecimal(value.text, number);
+  number = value.number;
+  return true;
+}
+
 class Evaluator {
  public:
-  Evaluator(const Statement& statement, const Table& table)
-      : statement_(statement), table_(table) {}
+  Evaluator(const Statement& statement, const std::vector<Value>& parameters, const Table& table,
+            ExecuteScratch& scratch)
+      : statement_(statement), parameters_(parameters), table_(table), scratch_(scratch) {
+    CollectNumberLists();
+  }
 
   // Whether the expression is true for the row (not false, not unknown).
   bool Holds(int expr, RowId row) { return Evaluate(expr, row) == Truth::True; }
@@ -49,7 +60,7 @@ class Evaluator {
  private:
   Value ValueOf(const Operand& operand, RowId row) const {
     if (operand.kind == Operand::Kind::Column) return table_.value(row, operand.column);
-    return operand.constant;
+    return parameters_[operand.parameter];
   }
   const Operand& OperandAt(const Expr& expr, std::uint32_t i) const {
     return statement_.operands[expr.first + i];
@@ -138,17 +149,8 @@ class Evaluator {
         return expr.negated ? Not(both) : both;
       }
       case ExprKind::In: {
-        const Value subject = ValueOf(OperandAt(expr, 0), row);
-        Truth found = Truth::False;
-        for (std::uint32_t i = 1; i < expr.count; ++i) {
-          const Truth equal =
-              Holds(CompareOp::Equal, Compare(subject, ValueOf(OperandAt(expr, i), row)));
-          if (equal == Truth::True) {
-            found = equal;
-            break;
-          }
-          if (equal == Truth::Unknown) found = equal;
-        }
+        const Truth found =
+            scratch_.number_lists[index].count != 0 ? InNumbers(expr, index, row) : In(expr, row);
         return expr.negated ? Not(found) : found;
       }
       case ExprKind::IsNull: {
@@ -159,12 +161,13 @@ class Evaluator {
         const Value subject = ValueOf(OperandAt(expr, 0), row);
         if (subject.null) return Truth::Unknown;
         bool matches = false;
+        const std::string_view pattern = parameters_[OperandAt(expr, 1).parameter].text;
         if (subject.type == ColumnType::Text) {
-          matches = MatchesLike(subject.text, OperandAt(expr, 1).text);
+          matches = MatchesLike(subject.text, pattern);
         } else {
-          scratch_.clear();
-          AppendText(scratch_, subject);
-          matches = MatchesLike(scratch_, OperandAt(expr, 1).text);
+          scratch_.text.clear();
+          AppendText(scratch_.text, subject);
+          matches = MatchesLike(scratch_.text, pattern);
         }
         return matches != expr.negated ? Truth::True : Truth::False;
       }
@@ -172,9 +175,59 @@ class Evaluator {
     return Truth::False;
   }
 
+  Truth In(const Expr& expr, RowId row) const {
+    const Value subject = ValueOf(OperandAt(expr, 0), row);
+    Truth found = Truth::False;
+    for (std::uint32_t i = 1; i < expr.count; ++i) {
+      const Truth equal =
+          Holds(CompareOp::Equal, Compare(subject, ValueOf(OperandAt(expr, i), row)));
+      if (equal == Truth::True) return equal;
+      if (equal == Truth::Unknown) found = equal;
+    }
+    return found;
+  }
+
+  // IN over number literals only: the subject is read as a number once and
+  // looked up among the literals, sorted, instead of being compared (and a
+  // text parsed again) once per literal.
+  Truth InNumbers(const Expr& expr, int index, RowId row) const {
+    const Value subject = ValueOf(OperandAt(expr, 0), row);
+    if (subject.null) return Truth::Unknown;
+    double number = 0;
+    if (!NumberOf(subject, number)) return Truth::False;  // a text that is no number
+    const NumberList& list = scratch_.number_lists[index];
+    const double* first = scratch_.numbers.data() + list.first;
+    return std::binary_search(first, first + list.count, number) ? Truth::True : Truth::False;
+  }
+
+  // The sorted literals of each IN whose list holds number literals only,
+  // as long as looking them up beats comparing them one by one.
+  void CollectNumberLists() {
+    constexpr std::uint32_t kShortList = 8;
+    scratch_.number_lists.assign(statement_.exprs.size(), NumberList{});
+    scratch_.numbers.clear();
+    for (std::size_t index = 0; index < statement_.exprs.size(); ++index) {
+      const Expr& expr = statement_.exprs[index];
+      if (expr.kind != ExprKind::In || expr.count - 1 < kShortList) continue;
+      bool numbers = true;
+      for (std::uint32_t i = 1; numbers && i < expr.count; ++i) {
+        numbers = OperandAt(expr, i).kind == Operand::Kind::Number;
+      }
+      if (!numbers) continue;
+      const std::size_t first = scratch_.numbers.size();
+      for (std::uint32_t i = 1; i < expr.count; ++i) {
+        scratch_.numbers.push_back(parameters_[OperandAt(expr, i).parameter].number);
+      }
+      std::sort(scratch_.numbers.begin() + static_cast<std::ptrdiff_t>(first),
+                scratch_.numbers.end());
+      scratch_.number_lists[index] = NumberList{first, expr.count - 1};
+    }
+  }
+
   const Statement& statement_;
+  const std::vector<Value>& parameters_;
   const Table& table_;
-  std::string scratch_;
+  ExecuteScratch& scratch_;
 };
 
 // The key that a literal gives for an index of `column`: its text for a
@@ -193,16 +246,17 @@ bool KeyFor(const Column& column, const Value& literal, Value& key) {
   return ParseDecimal(literal.text, key.number);
 }
 
-IndexRange ProbeIndex(const Table& table, const Probe& probe) {
+IndexRange ProbeIndex(const Table& table, const std::vector<Value>& parameters,
+                      const Probe& probe) {
   Value key;
-  if (!KeyFor(table.column(probe.column), probe.key, key)) return IndexRange{};
+  if (!KeyFor(table.column(probe.column), parameters[probe.parameter], key)) return IndexRange{};
   return table.Index(static_cast<std::size_t>(probe.column)).Find(&key);
 }
 
 // The rows of a composite path; false when the table has no room left for
 // an index of its columns.
-bool ProbeComposite(const Table& table, const Plan& plan, const AccessPath& path,
-                    IndexRange& range) {
+bool ProbeComposite(const Table& table, const Plan& plan, const std::vector<Value>& parameters,
+                    const AccessPath& path, IndexRange& range) {
   constexpr std::size_t kMaxColumns = 32;
   if (path.count > kMaxColumns) return false;
   std::size_t columns[kMaxColumns] = {};
@@ -212,7 +266,8 @@ bool ProbeComposite(const Table& table, const Plan& plan, const AccessPath& path
   for (std::size_t i = 0; i < path.count; ++i) {
     const Probe& probe = plan.probes[path.first + i];
     columns[i] = static_cast<std::size_t>(probe.column);
-    matchable = KeyFor(table.column(probe.column), probe.key, keys[i]) && matchable;
+    matchable =
+        KeyFor(table.column(probe.column), parameters[probe.parameter], keys[i]) && matchable;
   }
   const HashIndex* index = table.Index(columns, path.count);
   if (index == nullptr) return false;
@@ -223,7 +278,8 @@ bool ProbeComposite(const Table& table, const Plan& plan, const AccessPath& path
 // The candidate rows of the access path with fewest rows, ascending, and
 // the rows of every path in `path_rows`. nullptr when there is no path and
 // every row must be read.
-const AccessPath* CandidateRows(const Table& table, const Plan& plan, ExecuteScratch& scratch) {
+const AccessPath* CandidateRows(const Table& table, const Plan& plan,
+                                const std::vector<Value>& parameters, ExecuteScratch& scratch) {
   const AccessPath* best = nullptr;
   std::size_t best_size = 0;
   IndexRange best_range;
@@ -232,14 +288,14 @@ const AccessPath* CandidateRows(const Table& table, const Plan& plan, ExecuteScr
     std::size_t size = 0;
     IndexRange range;
     if (path.composite) {
-      if (!ProbeComposite(table, plan, path, range)) {
+      if (!ProbeComposite(table, plan, parameters, path, range)) {
         scratch.path_rows.push_back(static_cast<std::size_t>(-1));
         continue;
       }
       size = range.size;
     } else {
       for (std::size_t i = path.first; i < path.first + path.count; ++i) {
-        range = ProbeIndex(table, plan.probes[i]);
+        range = ProbeIndex(table, parameters, plan.probes[i]);
         size += range.size;
       }
     }
@@ -258,7 +314,7 @@ const AccessPath* CandidateRows(const Table& table, const Plan& plan, ExecuteScr
   }
   rows.clear();
   for (std::size_t i = best->first; i < best->first + best->count; ++i) {
-    const IndexRange range = ProbeIndex(table, plan.probes[i]);
+    const IndexRange range = ProbeIndex(table, parameters, plan.probes[i]);
     rows.insert(rows.end(), range.begin(), range.end());
   }
   std::sort(rows.begin(), rows.end());
@@ -357,39 +413,53 @@ void Sort(const Table& table, const std::vector<SortKey>& keys, std::vector<RowI
   });
 }
 
-}  // namespace
-
-void Execute(const Statement& statement, const Plan& plan, std::shared_ptr<const Table> table,
-             ExecuteScratch& scratch, Result& result) {
-  const Table& rows_of = *table;
-  result.rows.clear();
+// The rows that the condition keeps, in file order.
+void Filter(const Statement& statement, const Plan& plan, const std::vector<Value>& parameters,
+            const Table& table, ExecuteScratch& scratch, std::vector<RowId>& rows) {
   if (statement.where < 0) {
-    result.rows.resize(rows_of.row_count());
-    for (std::size_t index = 0; index < rows_of.row_count(); ++index) {
-      result.rows[index] = rows_of.row(index);
+    rows.resize(table.row_count());
+    for (std::size_t index = 0; index < table.row_count(); ++index) rows[index] = table.row(index);
+    return;
+  }
+  const AccessPath* best = CandidateRows(table, plan, parameters, scratch);
+  OrderChecks(statement, plan, best, scratch);
+  Evaluator evaluator(statement, parameters, table, scratch);
+  auto passes = [&](RowId row) {
+    for (const auto& check : scratch.checks) {
+      if (!evaluator.Holds(check.second, row)) return false;
+    }
+    return true;
+  };
+  if (best != nullptr) {
+    for (RowId row : scratch.candidates) {
+      if (passes(row)) rows.push_back(row);
     }
   } else {
-    const AccessPath* best = CandidateRows(rows_of, plan, scratch);
-    OrderChecks(statement, plan, best, scratch);
-    Evaluator evaluator(statement, rows_of);
-    auto passes = [&](RowId row) {
-      for (const auto& check : scratch.checks) {
-        if (!evaluator.Holds(check.second, row)) return false;
-      }
-      return true;
-    };
-    if (best != nullptr) {
-      for (RowId row : scratch.candidates) {
-        if (passes(row)) result.rows.push_back(row);
-      }
-    } else {
-      for (std::size_t index = 0; index < rows_of.row_count(); ++index) {
-        if (passes(rows_of.row(index))) result.rows.push_back(rows_of.row(index));
-      }
+    for (std::size_t index = 0; index < table.row_count(); ++index) {
+      if (passes(table.row(index))) rows.push_back(table.row(index));
     }
   }
-  if (statement.distinct) KeepDistinct(rows_of, plan.columns, result.rows);
-  if (!plan.sort.empty()) Sort(rows_of, plan.sort, result.rows);
+}
+
+}  // namespace
+
+void Execute(const Statement& statement, const Plan& plan, const std::vector<Value>& parameters,
+             std::shared_ptr<const Table> table, ExecuteScratch& scratch, Result& result) {
+  const Table& rows_of = *table;
+  result.rows.clear();
+  result.count = 0;
+  Filter(statement, plan, parameters, rows_of, scratch, result.rows);
+  if (statement.count) {
+    // One row, which reads no table row.
+    result.count = result.rows.size();
+    result.rows.assign(1, RowId{0});
+  } else {
+    if (statement.distinct) KeepDistinct(rows_of, plan.columns, result.rows);
+    if (!plan.sort.empty()) Sort(rows_of, plan.sort, result.rows);
+  }
+  if (statement.limit >= 0 && result.rows.size() > static_cast<std::uint64_t>(statement.limit)) {
+    result.rows.resize(static_cast<std::size_t>(statement.limit));
+  }
   result.columns.assign(plan.columns.begin(), plan.columns.end());
   result.table = std::move(table);
 }

@@ -2,17 +2,22 @@
 // result as row numbers into the shared table; no value is copied.
 //
 //   Result result;
-//   Execute(statement, plan, table, scratch, result);
+//   Execute(statement, plan, parameters, table, scratch, result);
 //   for (RowId row : result.rows) { /* result.table->value(row, column) */ }
 //
 // Rows come in file order, then DISTINCT keeps the first of equal rows, then
-// ORDER BY sorts them stably (a missing value before every value). The rows
+// ORDER BY sorts them stably (a missing value before every value), then
+// LIMIT keeps the first; COUNT(*) gives one row holding their count. The rows
 // are those of the access path with fewest rows, filtered by the rest of the
 // condition, the most selective parts first; with no path, every row.
 #ifndef VANTOREL_TABLES_EXECUTOR_H_
 #define VANTOREL_TABLES_EXECUTOR_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Parser.h"
@@ -25,6 +30,22 @@ struct Result {
   std::shared_ptr<const Table> table;
   std::vector<ResultColumn> columns;
   std::vector<RowId> rows;
+  std::size_t count = 0;  // COUNT(*): the value of its column
+
+  // Empties the result (its table let go of), keeping the room of its vectors.
+  void Clear() {
+    table.reset();
+    columns.clear();
+    rows.clear();
+    count = 0;
+  }
+};
+
+// The literals of one IN list at `first` in ExecuteScratch::numbers, sorted;
+// count 0 when the list is compared literal by literal.
+struct NumberList {
+  std::size_t first = 0;
+  std::uint32_t count = 0;
 };
 
 // Working room of the executor, kept between runs to spare allocations.
@@ -33,19 +54,14 @@ struct ExecuteScratch {
   std::vector<std::size_t> path_rows;               // rows of each access path
   std::vector<std::size_t> term_rows;               // rows of each condition's path, by Expr
   std::vector<std::pair<std::size_t, int>> checks;  // conditions left, by their rows
+  std::vector<NumberList> number_lists;             // by Expr
+  std::vector<double> numbers;
+  std::string text;  // a value read as text, for LIKE
 };
 
-void Execute(const Statement& statement, const Plan& plan, std::shared_ptr<const Table> table,
-             ExecuteScratch& scratch, Result& result);
-
-// Everything a query needs besides its result, kept between queries of one
-// database handle so that a lookup allocates little.
-struct QueryScratch {
-  ParseScratch parse;
-  Statement statement;
-  Plan plan;
-  ExecuteScratch execute;
-};
+// `parameters`: the values of the statement's literals (BindParameters).
+void Execute(const Statement& statement, const Plan& plan, const std::vector<Value>& parameters,
+             std::shared_ptr<const Table> table, ExecuteScratch& scratch, Result& result);
 
 // LIKE: '%' matches any run of bytes, '_' one byte, every other byte itself.
 bool MatchesLike(std::string_view text, std::string_view pattern);

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "EngineRows.h"
 #include "EngineHarness.h"
+#include "EngineRows.h"
 
 namespace {
 
@@ -168,20 +168,25 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"", "empty SQL text"},
         ErrorCase{"DELETE FROM T", "only SELECT statements are accepted, not DELETE"},
         ErrorCase{"UPDATE T SET NAME = 'x'", "only SELECT statements are accepted, not UPDATE"},
-        ErrorCase{"SELECT NAME FROM T; DROP TABLE T",
-                  "syntax error at offset 20: expected the end of the statement, found \"DROP\""},
-        ErrorCase{"SELECT NAME FROM T WHERE ()AND NAME = ''",
-                  "syntax error at offset 26: expected a column, a quoted text or a number, "
-                  "found \")\""},
-        ErrorCase{"SELECT NAME FROM T WHERE NAME = 'a", "text literal opened at offset 32"},
-        ErrorCase{"SELECT NAME FROM T WHERE NAME = 'a' AND", "syntax error at offset 39"},
+        ErrorCase{
+            "SELECT NAME FROM T; DROP TABLE T",
+            "syntax error at line 1, column 21: expected the end of the statement, found \"DROP\""},
+        ErrorCase{
+            "SELECT NAME FROM T WHERE ()AND NAME = ''",
+            "syntax error at line 1, column 27: expected a column, a quoted text or a number, "
+            "found \")\""},
+        ErrorCase{"SELECT NAME FROM T WHERE NAME = 'a", "text literal opened at line 1, column 33"},
+        ErrorCase{"SELECT NAME FROM T WHERE NAME = 'a' AND", "syntax error at line 1, column 40"},
         ErrorCase{"SELECT NAME FROM T WHERE NAME LIKE NOTE",
-                  "syntax error at offset 35: expected a quoted pattern"},
-        ErrorCase{"SELECT NAME FROM T WHERE NAME # 'a'", "unexpected character '#' at offset 30"},
-        ErrorCase{"SELECT NAME FROM T WHERE NAME \x01 'a'", "unexpected byte 0x01 at offset 30"},
-        ErrorCase{"SELECT FROM T", "syntax error at offset 7: expected a column name"},
-        ErrorCase{"SELECT NAME, FROM T", "syntax error at offset 13: expected a column name"},
-        ErrorCase{"SELECT NAME FROM T WHERE QTY = 1e999", "number 1e999 at offset 31"},
+                  "syntax error at line 1, column 36: expected a quoted pattern"},
+        ErrorCase{"SELECT NAME FROM T WHERE NAME # 'a'",
+                  "unexpected character '#' at line 1, column 31"},
+        ErrorCase{"SELECT NAME FROM T WHERE NAME \x01 'a'",
+                  "unexpected byte 0x01 at line 1, column 31"},
+        ErrorCase{"SELECT FROM T", "syntax error at line 1, column 8: expected a column name"},
+        ErrorCase{"SELECT NAME, FROM T",
+                  "syntax error at line 1, column 14: expected a column name"},
+        ErrorCase{"SELECT NAME FROM T WHERE QTY = 1e999", "number 1e999 at line 1, column 32"},
         ErrorCase{"SELECT NAME FROM T ORDER BY 3", "ORDER BY position 3 is beyond the select"},
         ErrorCase{"SELECT NAME FROM T ORDER BY 0", "ORDER BY position 0"},
         ErrorCase{"SELECT NOPE FROM T", "no column NOPE in table T"},

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "EngineRows.h"
 #include "EngineHarness.h"
+#include "EngineRows.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "Parser.h"
 
-#include "Table.h"
 #include "Tokenizer.h"
 
 namespace kelbd48f {
@@ -11,10 +10,32 @@ namespace {
 // stack on a hostile text.
 constexpr int kMaxDepth = 200;
 
+// A text literal's body with each '' read as one quote.
+void Undoubled(std::string_view body, std::string& text) {
+  text.clear();
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    text += body[i];
+    if (body[i] == '\'') ++i;  // the second quote of ''
+  }
+}
+
+std::string Unquoted(const Token& token) {
+  if (!token.doubled_quote) return std::string(token.text);
+  std::string text;
+  Undoubled(token.text, text);
+  return text;
+}
+
+std::string OutOfRange(std::string_view sql, const Token& token) {
+  return "number " + std::string(token.text) + " at " + PlaceInText(sql, token.offset) +
+         " is out of range";
+}
+
 class StatementParser {
  public:
-  StatementParser(ParseScratch& scratch, Statement& statement, std::string& error)
-      : tokens_(scratch.tokens), parts_(scratch.parts), statement_(statement), error_(error) {}
+  StatementParser(std::string_view sql, const std::vector<Token>& tokens, std::vector<int>& parts,
+                  Statement& statement, std::string& error)
+      : sql_(sql), tokens_(tokens), parts_(parts), statement_(statement), error_(error) {}
 
   bool ParseSelect() {
     if (!IsKeyword(Peek(), Keyword::Select)) {
@@ -31,43 +52,25 @@ class StatementParser {
     } else if (IsKeyword(Peek(), Keyword::All)) {
       Next();  // every row, as without a quantifier
     }
-    if (Peek().kind == TokenKind::Star) {
-      Next();
-      statement_.star = true;
-    } else {
-      do {
-        if (!ParseItem()) return false;
-      } while (Accept(TokenKind::Comma));
-    }
-    if (!ExpectKeyword(Keyword::From, "FROM")) return false;
-    if (Peek().kind == TokenKind::Text) {
-      statement_.table = Unquoted(Next());
-      statement_.table_quoted = true;
-    } else if (IsName(Peek())) {
-      statement_.table = std::string(Next().text);
-    } else {
-      return Expected("a table name");
-    }
+    if (!ParseSelectList() || !ParseFrom()) return false;
     if (IsKeyword(Peek(), Keyword::Where)) {
       Next();
       int where = -1;
       if (!ParseOr(where, 0)) return false;
       statement_.where = where;
     }
-    if (IsKeyword(Peek(), Keyword::Order)) {
-      Next();
-      if (!ExpectKeyword(Keyword::By, "BY")) return false;
-      do {
-        if (!ParseOrderKey()) return false;
-      } while (Accept(TokenKind::Comma));
-    }
+    if (IsKeyword(Peek(), Keyword::Order) && !ParseOrderBy()) return false;
+    if (IsKeyword(Peek(), Keyword::Limit) && !ParseLimit()) return false;
     Accept(TokenKind::Semicolon);
     if (Peek().kind != TokenKind::End) return Expected("the end of the statement");
     return true;
   }
 
  private:
-  const Token& Peek() const { return tokens_[at_]; }
+  const Token& Peek(std::size_t ahead = 0) const {
+    const std::size_t at = at_ + ahead;
+    return tokens_[at < tokens_.size() ? at : tokens_.size() - 1];
+  }
   const Token& Next() { return tokens_[at_++]; }
   bool Accept(TokenKind kind) {
     if (Peek().kind != kind) return false;
@@ -82,19 +85,8 @@ class StatementParser {
     return token.kind == TokenKind::Word && token.keyword == Keyword::None;
   }
 
-  static std::string Unquoted(const Token& token) {
-    if (!token.doubled_quote) return std::string(token.text);
-    std::string text;
-    text.reserve(token.text.size());
-    for (std::size_t i = 0; i < token.text.size(); ++i) {
-      text += token.text[i];
-      if (token.text[i] == '\'') ++i;  // the second quote of ''
-    }
-    return text;
-  }
-
-  bool Fail(const std::string& message) {
-    error_ = message;
+  bool Fail(std::string message) {
+    error_ = std::move(message);
     return false;
   }
   bool Expected(const std::string& what) {
@@ -107,7 +99,7 @@ class StatementParser {
     } else {
       found = "\"" + std::string(token.text) + "\"";
     }
-    return Fail("syntax error at offset " + std::to_string(token.offset) + ": expected " + what +
+    return Fail("syntax error at " + PlaceInText(sql_, token.offset) + ": expected " + what +
                 ", found " + found);
   }
   bool ExpectKeyword(Keyword keyword, const char* spelling) {
@@ -116,10 +108,29 @@ class StatementParser {
     return true;
   }
 
+  // *, COUNT(*) or the items.
+  bool ParseSelectList() {
+    if (Accept(TokenKind::Star)) {
+      statement_.star = true;
+      return true;
+    }
+    if (IsName(Peek()) && SameName(Peek().text, "COUNT") && Peek(1).kind == TokenKind::LeftParen) {
+      Next();
+      Next();
+      if (!Accept(TokenKind::Star)) return Expected("'*'");
+      if (!Accept(TokenKind::RightParen)) return Expected("')'");
+      statement_.count = true;
+      return true;
+    }
+    do {
+      if (!ParseItem()) return false;
+    } while (Accept(TokenKind::Comma));
+    return true;
+  }
+
   bool ParseItem() {
     if (!IsName(Peek())) return Expected("a column name");
     SelectItem item;
-    item.offset = Peek().offset;
     item.column = std::string(Next().text);
     if (IsKeyword(Peek(), Keyword::As)) {
       Next();
@@ -132,18 +143,45 @@ class StatementParser {
     return true;
   }
 
+  bool ParseFrom() {
+    if (!ExpectKeyword(Keyword::From, "FROM")) return false;
+    if (Peek().kind == TokenKind::Text) {
+      statement_.table = Unquoted(Next());
+      statement_.table_quoted = true;
+    } else if (IsName(Peek())) {
+      statement_.table = std::string(Next().text);
+    } else {
+      return Expected("a table name");
+    }
+    return true;
+  }
+
+  bool ParseOrderBy() {
+    Next();
+    if (!ExpectKeyword(Keyword::By, "BY")) return false;
+    do {
+      if (!ParseOrderKey()) return false;
+    } while (Accept(TokenKind::Comma));
+    return true;
+  }
+
+  // Plain digits of at most `limit`; false otherwise.
+  static bool SmallInteger(std::string_view digits, std::int64_t limit, std::int64_t& value) {
+    value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9' || value > limit) return false;
+      value = value * 10 + (c - '0');
+    }
+    return value <= limit;
+  }
+
   bool ParseOrderKey() {
     OrderKey key;
-    key.offset = Peek().offset;
+    std::int64_t position = 0;
     if (Peek().kind == TokenKind::Number) {
-      const std::string_view digits = Peek().text;
-      int position = 0;
-      for (char c : digits) {
-        if (c < '0' || c > '9' || position > 100000) return Expected("a column or a position");
-        position = position * 10 + (c - '0');
-      }
+      if (!SmallInteger(Peek().text, 1000000, position)) return Expected("a column or a position");
       Next();
-      key.position = position;
+      key.position = static_cast<int>(position);
     } else if (IsName(Peek())) {
       key.name = std::string(Next().text);
     } else {
@@ -156,6 +194,22 @@ class StatementParser {
       Next();
     }
     statement_.order.push_back(std::move(key));
+    return true;
+  }
+
+  bool ParseLimit() {
+    Next();
+    // More rows than any table holds: the same as no limit, kept exact.
+    constexpr std::int64_t kMaxLimit = std::int64_t{1} << 53;
+    std::int64_t limit = 0;
+    if (Peek().kind != TokenKind::Number) return Expected("a row count");
+    const std::string_view digits = Peek().text;
+    bool plain = !digits.empty();
+    for (char c : digits) plain = plain && c >= '0' && c <= '9';
+    if (!plain) return Expected("a row count");
+    if (!SmallInteger(digits, kMaxLimit, limit)) limit = kMaxLimit;
+    Next();
+    statement_.limit = limit;
     return true;
   }
 
@@ -220,40 +274,32 @@ class StatementParser {
     return true;
   }
 
-  bool ParseOperand(Operand& operand) {
+  // Appends one operand to the statement.
+  bool ParseOperand() {
+    Operand operand;
     const Token& token = Peek();
-    operand.offset = token.offset;
     if (token.kind == TokenKind::Text) {
       operand.kind = Operand::Kind::Text;
-      operand.text = Unquoted(Next());
-      return true;
-    }
-    bool negative = false;
-    if (token.kind == TokenKind::Minus) {
-      Next();
-      negative = true;
-      if (Peek().kind != TokenKind::Number) return Expected("a number after '-'");
-    }
-    if (Peek().kind == TokenKind::Number) {
-      operand.kind = Operand::Kind::Number;
-      if (!ParseDecimal(Peek().text, operand.number)) {
-        return Fail("number " + std::string(Peek().text) + " at offset " +
-                    std::to_string(Peek().offset) + " is out of range");
+      operand.parameter = Next().parameter;
+    } else if (token.kind == TokenKind::Minus || token.kind == TokenKind::Number) {
+      if (Accept(TokenKind::Minus) && Peek().kind != TokenKind::Number) {
+        return Expected("a number after '-'");
       }
-      Next();
-      if (negative && operand.number != 0) operand.number = -operand.number;
-      return true;
-    }
-    if (IsName(token)) {
+      double number = 0;
+      if (!ParseDecimal(Peek().text, number)) return Fail(OutOfRange(sql_, Peek()));
+      operand.kind = Operand::Kind::Number;
+      operand.parameter = Next().parameter;
+    } else if (IsName(token)) {
       operand.kind = Operand::Kind::Column;
-      operand.text = std::string(Next().text);
-      return true;
+      operand.name = std::string(Next().text);
+    } else {
+      return Expected("a column, a quoted text or a number");
     }
-    return Expected("a column, a quoted text or a number");
+    statement_.operands.push_back(std::move(operand));
+    return true;
   }
 
-  // Appends the operands and gives the index of the first.
-  std::uint32_t OperandSlot() const {
+  std::uint32_t OperandCount() const {
     return static_cast<std::uint32_t>(statement_.operands.size());
   }
 
@@ -264,97 +310,99 @@ class StatementParser {
       return true;
     }
     Expr expr;
-    expr.first = OperandSlot();
-    Operand subject;
-    if (!ParseOperand(subject)) return false;
-    statement_.operands.push_back(std::move(subject));
-
+    expr.first = OperandCount();
+    if (!ParseOperand()) return false;
+    bool parsed = false;
     if (IsKeyword(Peek(), Keyword::Is)) {
-      Next();
-      expr.kind = ExprKind::IsNull;
+      parsed = ParseIsNull(expr);
+    } else {
       if (IsKeyword(Peek(), Keyword::Not)) {
         Next();
         expr.negated = true;
+        if (!IsKeyword(Peek(), Keyword::Between) && !IsKeyword(Peek(), Keyword::In) &&
+            !IsKeyword(Peek(), Keyword::Like)) {
+          return Expected("BETWEEN, IN or LIKE");
+        }
       }
-      if (!ExpectKeyword(Keyword::Null, "NULL")) return false;
-      expr.count = 1;
-      result = AddExpr(expr);
-      return true;
-    }
-    if (IsKeyword(Peek(), Keyword::Not)) {
-      Next();
-      expr.negated = true;
-      if (!IsKeyword(Peek(), Keyword::Between) && !IsKeyword(Peek(), Keyword::In) &&
-          !IsKeyword(Peek(), Keyword::Like)) {
-        return Expected("BETWEEN, IN or LIKE");
+      if (IsKeyword(Peek(), Keyword::Between)) {
+        parsed = ParseBetween(expr);
+      } else if (IsKeyword(Peek(), Keyword::In)) {
+        parsed = ParseIn(expr);
+      } else if (IsKeyword(Peek(), Keyword::Like)) {
+        parsed = ParseLike(expr);
+      } else {
+        parsed = ParseComparison(expr);
       }
     }
-    if (IsKeyword(Peek(), Keyword::Between)) {
-      Next();
-      expr.kind = ExprKind::Between;
-      Operand low;
-      Operand high;
-      if (!ParseOperand(low)) return false;
-      if (!ExpectKeyword(Keyword::And, "AND")) return false;
-      if (!ParseOperand(high)) return false;
-      statement_.operands.push_back(std::move(low));
-      statement_.operands.push_back(std::move(high));
-      expr.count = 3;
-    } else if (IsKeyword(Peek(), Keyword::In)) {
-      Next();
-      expr.kind = ExprKind::In;
-      if (!Accept(TokenKind::LeftParen)) return Expected("'('");
-      do {
-        Operand item;
-        if (!ParseOperand(item)) return false;
-        statement_.operands.push_back(std::move(item));
-      } while (Accept(TokenKind::Comma));
-      if (!Accept(TokenKind::RightParen)) return Expected("',' or ')'");
-      expr.count = OperandSlot() - expr.first;
-    } else if (IsKeyword(Peek(), Keyword::Like)) {
-      Next();
-      expr.kind = ExprKind::Like;
-      if (Peek().kind != TokenKind::Text) return Expected("a quoted pattern");
-      Operand pattern;
-      pattern.kind = Operand::Kind::Text;
-      pattern.offset = Peek().offset;
-      pattern.text = Unquoted(Next());
-      statement_.operands.push_back(std::move(pattern));
-      expr.count = 2;
-    } else {
-      expr.kind = ExprKind::Compare;
-      switch (Peek().kind) {
-        case TokenKind::Equal:
-          expr.op = CompareOp::Equal;
-          break;
-        case TokenKind::NotEqual:
-          expr.op = CompareOp::NotEqual;
-          break;
-        case TokenKind::Less:
-          expr.op = CompareOp::Less;
-          break;
-        case TokenKind::LessEqual:
-          expr.op = CompareOp::LessEqual;
-          break;
-        case TokenKind::Greater:
-          expr.op = CompareOp::Greater;
-          break;
-        case TokenKind::GreaterEqual:
-          expr.op = CompareOp::GreaterEqual;
-          break;
-        default:
-          return Expected("a comparison");
-      }
-      Next();
-      Operand other;
-      if (!ParseOperand(other)) return false;
-      statement_.operands.push_back(std::move(other));
-      expr.count = 2;
-    }
+    if (!parsed) return false;
+    expr.count = OperandCount() - expr.first;
     result = AddExpr(expr);
     return true;
   }
 
+  bool ParseIsNull(Expr& expr) {
+    Next();
+    expr.kind = ExprKind::IsNull;
+    if (IsKeyword(Peek(), Keyword::Not)) {
+      Next();
+      expr.negated = true;
+    }
+    return ExpectKeyword(Keyword::Null, "NULL");
+  }
+
+  bool ParseBetween(Expr& expr) {
+    Next();
+    expr.kind = ExprKind::Between;
+    return ParseOperand() && ExpectKeyword(Keyword::And, "AND") && ParseOperand();
+  }
+
+  bool ParseIn(Expr& expr) {
+    Next();
+    expr.kind = ExprKind::In;
+    if (!Accept(TokenKind::LeftParen)) return Expected("'('");
+    do {
+      if (!ParseOperand()) return false;
+    } while (Accept(TokenKind::Comma));
+    if (!Accept(TokenKind::RightParen)) return Expected("',' or ')'");
+    return true;
+  }
+
+  bool ParseLike(Expr& expr) {
+    Next();
+    expr.kind = ExprKind::Like;
+    if (Peek().kind != TokenKind::Text) return Expected("a quoted pattern");
+    return ParseOperand();
+  }
+
+  bool ParseComparison(Expr& expr) {
+    expr.kind = ExprKind::Compare;
+    switch (Peek().kind) {
+      case TokenKind::Equal:
+        expr.op = CompareOp::Equal;
+        break;
+      case TokenKind::NotEqual:
+        expr.op = CompareOp::NotEqual;
+        break;
+      case TokenKind::Less:
+        expr.op = CompareOp::Less;
+        break;
+      case TokenKind::LessEqual:
+        expr.op = CompareOp::LessEqual;
+        break;
+      case TokenKind::Greater:
+        expr.op = CompareOp::Greater;
+        break;
+      case TokenKind::GreaterEqual:
+        expr.op = CompareOp::GreaterEqual;
+        break;
+      default:
+        return Expected("a comparison");
+    }
+    Next();
+    return ParseOperand();
+  }
+
+  const std::string_view sql_;
   const std::vector<Token>& tokens_;
   std::vector<int>& parts_;  // the parts of the ORs and ANDs being parsed
   std::size_t at_ = 0;
@@ -364,24 +412,44 @@ class StatementParser {
 
 }  // namespace
 
-void Statement::Clear() {
-  distinct = false;
-  star = false;
-  items.clear();
-  table.clear();
-  table_quoted = false;
-  where = -1;
-  exprs.clear();
-  operands.clear();
-  children.clear();
-  order.clear();
+bool Parse(std::string_view sql, const std::vector<Token>& tokens, std::vector<int>& parts,
+           Statement& statement, std::string& error) {
+  parts.clear();
+  return StatementParser(sql, tokens, parts, statement, error).ParseSelect();
 }
 
-bool Parse(std::string_view sql, ParseScratch& scratch, Statement& statement, std::string& error) {
-  statement.Clear();
-  scratch.parts.clear();
-  if (!Tokenize(sql, scratch.tokens, error)) return false;
-  return StatementParser(scratch, statement, error).ParseSelect();
+bool BindParameters(std::string_view sql, const std::vector<Token>& tokens,
+                    const std::vector<std::uint32_t>& parameter_tokens, std::vector<Value>& values,
+                    std::vector<std::string>& texts, std::string& error) {
+  values.resize(parameter_tokens.size());
+  // Sized before any view into it is taken.
+  if (texts.size() < parameter_tokens.size()) texts.resize(parameter_tokens.size());
+  for (std::size_t i = 0; i < parameter_tokens.size(); ++i) {
+    const std::uint32_t at = parameter_tokens[i];
+    const Token& token = tokens[at];
+    Value& value = values[i];
+    value = Value();
+    if (token.kind == TokenKind::Text) {
+      value.type = ColumnType::Text;
+      if (token.doubled_quote) {
+        Undoubled(token.text, texts[i]);
+        value.text = texts[i];
+      } else {
+        value.text = token.text;
+      }
+      continue;
+    }
+    value.type = ColumnType::Number;
+    if (!ParseDecimal(token.text, value.number)) {
+      error = OutOfRange(sql, token);
+      return false;
+    }
+    // A minus before a number is its sign (an operand is "[-] number").
+    if (at > 0 && tokens[at - 1].kind == TokenKind::Minus && value.number != 0) {
+      value.number = -value.number;
+    }
+  }
+  return true;
 }
 
 }  // namespace kelbd48f

@@ -1,13 +1,17 @@
-// Parser: one SQL SELECT text to a Statement.
+// Parser: the tokens of one SQL SELECT text to a Statement.
 //
+//   std::vector<Token> tokens;
+//   std::vector<int> parts;
 //   Statement statement;
 //   std::string error;
-//   if (!Parse("SELECT PF PF, CODE_LGE LG FROM Pays_plt WHERE CODE_PAY = 'FR'",
-//              statement, error)) { /* error: "syntax error at offset ..." */ }
+//   const char* sql = "SELECT PF PF, CODE_LGE LG FROM Pays_plt WHERE CODE_PAY = 'FR'";
+//   if (!Tokenize(sql, tokens, error) || !Parse(sql, tokens, parts, statement, error)) {
+//     /* error: "syntax error at line 1, column 60: ..." */
+//   }
 //
 // The grammar:
-//   select  := SELECT [DISTINCT | ALL] ( * | item {, item} ) FROM table
-//              [WHERE expr] [ORDER BY key [ASC|DESC] {, key [ASC|DESC]}] [;]
+//   select  := SELECT [DISTINCT | ALL] ( * | COUNT(*) | item {, item} ) FROM table
+//              [WHERE expr] [ORDER BY key [ASC|DESC] {, key [ASC|DESC]}] [LIMIT n] [;]
 //   item    := column [[AS] alias]      key := column | alias | position
 //   table   := name | 'file name'
 //   expr    := and {OR and}     and := not {AND not}     not := [NOT] not | atom
@@ -17,7 +21,20 @@
 //            | operand [NOT] LIKE 'pattern'
 //   op      := = | <> | != | < | <= | > | >=
 //   operand := column | 'text' | [-] number
-// Keywords are matched without regard to case and cannot serve as names.
+// Keywords are matched without regard to case and cannot serve as names
+// (COUNT is no keyword: a name followed by "(" in the select list). ALL is
+// the same as no quantifier. COUNT(*) stands alone in the select list and
+// gives one row with one number column named "COUNT(*)": the rows that the
+// condition keeps (DISTINCT and ORDER BY change nothing of it). LIMIT n, n
+// digits, keeps the first n rows of the result (0 keeps none).
+//
+// Literals of the condition are not read here: each operand names its
+// parameter (Token::parameter), and BindParameters gives their values, so
+// that texts which differ only in those literals share one Statement.
+//
+// Error texts give the place of the fault as "line L, column C" (see
+// Tokenizer.h): "syntax error at line 1, column 21: expected ..., found
+// ...".
 #ifndef VANTOREL_TABLES_PARSER_H_
 #define VANTOREL_TABLES_PARSER_H_
 
@@ -35,12 +52,9 @@ namespace kelbd48f {
 struct Operand {
   enum class Kind : std::uint8_t { Column, Text, Number };
   Kind kind = Kind::Text;
-  std::string text;  // the column name, or the literal with its quotes undoubled
-  double number = 0;
-  std::size_t offset = 0;
-  // Set by the planner: the table column, or the literal as a value.
-  int column = -1;
-  Value constant;
+  std::string name;                         // Column: its name as written
+  std::uint32_t parameter = kNotParameter;  // Text and Number: the value's place
+  int column = -1;                          // Column: set by the planner
 };
 
 enum class ExprKind : std::uint8_t { Or, And, Not, Compare, Between, In, IsNull, Like };
@@ -61,19 +75,18 @@ struct Expr {
 struct SelectItem {
   std::string column;
   std::string alias;  // "" when none
-  std::size_t offset = 0;
 };
 
 struct OrderKey {
   std::string name;  // a column or alias; "" when by position
   int position = 0;  // 1-based place in the select list; 0 when by name
   bool descending = false;
-  std::size_t offset = 0;
 };
 
 struct Statement {
   bool distinct = false;
   bool star = false;
+  bool count = false;  // COUNT(*)
   std::vector<SelectItem> items;
   std::string table;
   bool table_quoted = false;  // named as 'file name'
@@ -82,19 +95,21 @@ struct Statement {
   std::vector<Operand> operands;
   std::vector<std::uint32_t> children;
   std::vector<OrderKey> order;
-
-  // Empties the statement, keeping the room of its vectors for the next.
-  void Clear();
+  std::int64_t limit = -1;  // -1 when none
 };
 
-// Working room of the parser, kept between parses to spare allocations.
-struct ParseScratch {
-  std::vector<Token> tokens;
-  std::vector<int> parts;
-};
+// False with `error` set for tokens (of `sql`, as Tokenize gives them) that
+// are not one SELECT of the grammar. `parts` is working room, kept between
+// parses to spare allocations.
+bool Parse(std::string_view sql, const std::vector<Token>& tokens, std::vector<int>& parts,
+           Statement& statement, std::string& error);
 
-// False with `error` set for a text that is not one SELECT of the grammar.
-bool Parse(std::string_view sql, ParseScratch& scratch, Statement& statement, std::string& error);
+// The values of the parameters of `tokens`: a text with its quotes undoubled
+// (kept in `texts` when it must be), a number with the sign before it.
+// False with `error` set for a number out of range.
+bool BindParameters(std::string_view sql, const std::vector<Token>& tokens,
+                    const std::vector<std::uint32_t>& parameter_tokens, std::vector<Value>& values,
+                    std::vector<std::string>& texts, std::string& error);
 
 }  // namespace kelbd48f
 

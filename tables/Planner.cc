@@ -27,6 +27,10 @@ class QueryPlanner {
   }
 
   bool ResolveColumns() {
+    if (statement_.count) {
+      plan_.columns.push_back(ResultColumn{"COUNT(*)", kCountColumn});
+      return true;
+    }
     if (statement_.star) {
       for (std::size_t i = 0; i < table_.column_count(); ++i) {
         plan_.columns.push_back(ResultColumn{table_.column(i).name(), static_cast<int>(i)});
@@ -44,20 +48,9 @@ class QueryPlanner {
 
   bool ResolveOperands() {
     for (Operand& operand : statement_.operands) {
-      switch (operand.kind) {
-        case Operand::Kind::Column:
-          operand.column = table_.FindColumn(operand.text);
-          if (operand.column < 0) return UnknownColumn(operand.text);
-          break;
-        case Operand::Kind::Text:
-          operand.constant.type = ColumnType::Text;
-          operand.constant.text = operand.text;
-          break;
-        case Operand::Kind::Number:
-          operand.constant.type = ColumnType::Number;
-          operand.constant.number = operand.number;
-          break;
-      }
+      if (operand.kind != Operand::Kind::Column) continue;
+      operand.column = table_.FindColumn(operand.name);
+      if (operand.column < 0) return UnknownColumn(operand.name);
     }
     return true;
   }
@@ -103,7 +96,7 @@ class QueryPlanner {
         literal->kind != Operand::Kind::Text) {
       return false;
     }
-    probe = Probe{column->column, literal->constant, -1};
+    probe = Probe{column->column, literal->parameter, -1};
     return true;
   }
 

@@ -4,7 +4,9 @@
 //   Plan plan;
 //   if (!PlanQuery(statement, table, plan, error)) { /* unknown column ... */ }
 //
-// Names are resolved without regard to case; literals become values. The
+// Names are resolved without regard to case. Nothing of the plan depends on
+// the values of the literals of the condition, only on their kinds (text
+// or number), so one plan serves every text of the statement's shape. The
 // conditions that an index can answer are collected as access paths: an
 // equality of a column with a literal, an IN list of literals, an OR of
 // such, and the ANDed equalities on several columns together (one probe of
@@ -23,19 +25,20 @@ namespace kelbd48f {
 
 struct ResultColumn {
   std::string name;  // the alias, else the column's name in the table file
-  int column;        // in the table
+  int column;        // in the table; kCountColumn for COUNT(*)
 };
+constexpr int kCountColumn = -1;
 
 struct SortKey {
   int column;  // in the table
   bool descending;
 };
 
-// One index probe: rows whose `column` equals `key`, as part `term` of
-// the condition asks.
+// One index probe: rows whose `column` equals the value of parameter
+// `parameter`, as part `term` of the condition asks.
 struct Probe {
   int column;
-  Value key;
+  std::uint32_t parameter;
   int term;
 };
 

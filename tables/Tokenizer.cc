@@ -2,172 +2,310 @@
 
 #include <cstdio>
 
-#include "Value.h"
-
 namespace kelbd48f {
 
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+// What a byte can start. Every byte of the text is classified once, through
+// this table: the loop below then asks one load per byte instead of a chain
+// of range tests, and the word and number loops stay tight.
+enum ByteClass : std::uint8_t {
+  kInvalid,  // starts no token
+  kBlank,    // blank, tab, CR, LF
+  kLetter,   // A-Z, a-z, '_', 0x80 and up: starts a word
+  kDigit,
+  kQuote,
+  kDot,       // starts a number when a digit follows
+  kSingle,    // ( ) , * ; = one-byte tokens
+  kMinus,     // '-' or the start of a comment "--"
+  kSlash,     // the start of a comment "/*"
+  kOperator,  // < > ! : one or two bytes
+};
+
+struct ByteClasses {
+  ByteClass of[256];
+  constexpr ByteClasses() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = c >= 0x80 ? kLetter : kInvalid;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = kLetter;
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = kLetter;
+    of[static_cast<int>('_')] = kLetter;
+    for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
+    for (char c : {' ', '\t', '\r', '\n'}) of[static_cast<unsigned char>(c)] = kBlank;
+    of[static_cast<int>('\'')] = kQuote;
+    of[static_cast<int>('.')] = kDot;
+    for (char c : {'(', ')', ',', '*', ';', '='}) of[static_cast<unsigned char>(c)] = kSingle;
+    of[static_cast<int>('-')] = kMinus;
+    of[static_cast<int>('/')] = kSlash;
+    for (char c : {'<', '>', '!'}) of[static_cast<unsigned char>(c)] = kOperator;
+  }
+};
+constexpr ByteClasses kClasses;
+
+ByteClass ClassOf(char c) {
+  return kClasses.of[static_cast<unsigned char>(c)];
 }
 bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool IsWordStart(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-         static_cast<unsigned char>(c) >= 0x80;
+  return ClassOf(c) == kDigit;
 }
 bool IsWordPart(char c) {
-  return IsWordStart(c) || IsDigit(c);
+  const ByteClass type = ClassOf(c);
+  return type == kLetter || type == kDigit;
+}
+
+// A word of up to 8 bytes in upper case, one byte per 8 bits; 0 for longer
+// words and for words with a byte from 0x80 up (never a keyword).
+constexpr std::uint64_t Packed(std::string_view word) {
+  if (word.size() > 8) return 0;
+  std::uint64_t packed = 0;
+  for (char c : word) {
+    if (static_cast<unsigned char>(c) >= 0x80) return 0;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    packed = packed << 8 | static_cast<unsigned char>(c);
+  }
+  return packed;
 }
 
 struct KeywordName {
-  std::string_view name;
+  std::uint64_t packed;
   Keyword keyword;
 };
 constexpr KeywordName kKeywords[] = {
-    {"SELECT", Keyword::Select}, {"DISTINCT", Keyword::Distinct}, {"ALL", Keyword::All},
-    {"FROM", Keyword::From},     {"WHERE", Keyword::Where},       {"ORDER", Keyword::Order},
-    {"BY", Keyword::By},         {"ASC", Keyword::Asc},           {"DESC", Keyword::Desc},
-    {"AS", Keyword::As},         {"AND", Keyword::And},           {"OR", Keyword::Or},
-    {"NOT", Keyword::Not},       {"BETWEEN", Keyword::Between},   {"IN", Keyword::In},
-    {"IS", Keyword::Is},         {"NULL", Keyword::Null},         {"LIKE", Keyword::Like}};
+    {Packed("SELECT"), Keyword::Select}, {Packed("DISTINCT"), Keyword::Distinct},
+    {Packed("ALL"), Keyword::All},       {Packed("FROM"), Keyword::From},
+    {Packed("WHERE"), Keyword::Where},   {Packed("ORDER"), Keyword::Order},
+    {Packed("BY"), Keyword::By},         {Packed("ASC"), Keyword::Asc},
+    {Packed("DESC"), Keyword::Desc},     {Packed("AS"), Keyword::As},
+    {Packed("AND"), Keyword::And},       {Packed("OR"), Keyword::Or},
+    {Packed("NOT"), Keyword::Not},       {Packed("BETWEEN"), Keyword::Between},
+    {Packed("IN"), Keyword::In},         {Packed("IS"), Keyword::Is},
+    {Packed("NULL"), Keyword::Null},     {Packed("LIKE"), Keyword::Like},
+    {Packed("LIMIT"), Keyword::Limit}};
 
 Keyword KeywordOf(std::string_view word) {
-  if (word.size() < 2 || word.size() > 8) return Keyword::None;
+  if (word.size() < 2) return Keyword::None;
+  const std::uint64_t packed = Packed(word);
+  if (packed == 0) return Keyword::None;
   for (const KeywordName& candidate : kKeywords) {
-    if (SameName(word, candidate.name)) return candidate.keyword;
+    if (candidate.packed == packed) return candidate.keyword;
   }
   return Keyword::None;
 }
 
-}  // namespace
+class Scanner {
+ public:
+  Scanner(std::string_view sql, std::vector<Token>& tokens, std::string& error)
+      : sql_(sql), tokens_(tokens), error_(error) {}
 
-bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& error) {
-  tokens.clear();
-  std::size_t at = 0;
-  const std::size_t size = sql.size();
-  auto push = [&](TokenKind kind, std::size_t start, std::size_t length) {
-    tokens.push_back(Token{kind, sql.substr(start, length), start, false, Keyword::None});
-    at = start + length;
-  };
-  while (at < size) {
-    const char c = sql[at];
-    if (IsBlank(c)) {
-      ++at;
-      continue;
-    }
-    const std::size_t start = at;
-    if (IsWordStart(c)) {
-      std::size_t end = at + 1;
-      while (end < size && IsWordPart(sql[end])) ++end;
-      push(TokenKind::Word, start, end - start);
-      tokens.back().keyword = KeywordOf(tokens.back().text);
-    } else if (IsDigit(c) || (c == '.' && at + 1 < size && IsDigit(sql[at + 1]))) {
-      std::size_t end = at;
-      while (end < size && IsDigit(sql[end])) ++end;
-      if (end < size && sql[end] == '.') {
-        ++end;
-        while (end < size && IsDigit(sql[end])) ++end;
-      }
-      if (end < size && (sql[end] == 'e' || sql[end] == 'E')) {
-        std::size_t exponent = end + 1;
-        if (exponent < size && (sql[exponent] == '+' || sql[exponent] == '-')) ++exponent;
-        if (exponent < size && IsDigit(sql[exponent])) {
-          end = exponent;
-          while (end < size && IsDigit(sql[end])) ++end;
-        }
-      }
-      if (end < size && IsWordPart(sql[end])) {
-        error = "number at offset " + std::to_string(start) + " runs into a word";
-        return false;
-      }
-      push(TokenKind::Number, start, end - start);
-    } else if (c == '\'') {
-      std::size_t end = at + 1;
-      bool doubled = false;
-      for (;;) {
-        if (end >= size) {
-          error = "text literal opened at offset " + std::to_string(start) + " is not closed";
-          return false;
-        }
-        if (sql[end] == '\'') {
-          if (end + 1 < size && sql[end + 1] == '\'') {
-            doubled = true;
-            end += 2;
-            continue;
-          }
+  bool Run() {
+    tokens_.clear();
+    while (at_ < sql_.size()) {
+      const std::size_t start = at_;
+      const char c = sql_[at_];
+      switch (ClassOf(c)) {
+        case kBlank:
+          ++at_;
           break;
-        }
-        ++end;
-      }
-      tokens.push_back(Token{TokenKind::Text, sql.substr(start + 1, end - start - 1), start,
-                             doubled, Keyword::None});
-      at = end + 1;
-    } else {
-      const char next = at + 1 < size ? sql[at + 1] : '\0';
-      switch (c) {
-        case '(':
-          push(TokenKind::LeftParen, start, 1);
+        case kLetter:
+          Word(start);
           break;
-        case ')':
-          push(TokenKind::RightParen, start, 1);
+        case kDigit:
+          if (!Number(start)) return false;
           break;
-        case ',':
-          push(TokenKind::Comma, start, 1);
-          break;
-        case '*':
-          push(TokenKind::Star, start, 1);
-          break;
-        case ';':
-          push(TokenKind::Semicolon, start, 1);
-          break;
-        case '-':
-          push(TokenKind::Minus, start, 1);
-          break;
-        case '=':
-          push(TokenKind::Equal, start, 1);
-          break;
-        case '<':
-          if (next == '=') {
-            push(TokenKind::LessEqual, start, 2);
-          } else if (next == '>') {
-            push(TokenKind::NotEqual, start, 2);
-          } else {
-            push(TokenKind::Less, start, 1);
-          }
-          break;
-        case '>':
-          if (next == '=') {
-            push(TokenKind::GreaterEqual, start, 2);
-          } else {
-            push(TokenKind::Greater, start, 1);
-          }
-          break;
-        case '!':
-          if (next == '=') {
-            push(TokenKind::NotEqual, start, 2);
+        case kDot:
+          if (at_ + 1 < sql_.size() && IsDigit(sql_[at_ + 1])) {
+            if (!Number(start)) return false;
             break;
           }
-          [[fallthrough]];
-        default: {
-          // A control byte is shown by its code, the rest as written.
-          char shown[16];
-          const unsigned byte = static_cast<unsigned char>(c);
-          if (byte < 0x20) {
-            std::snprintf(shown, sizeof shown, "byte 0x%02X", byte);
+          return Unexpected(start);
+        case kQuote:
+          if (!Text(start)) return false;
+          break;
+        case kSingle:
+          Push(SingleKind(c), start, 1);
+          break;
+        case kMinus:
+          if (Next() == '-') {
+            LineComment();
           } else {
-            std::snprintf(shown, sizeof shown, "character '%c'", c);
+            Push(TokenKind::Minus, start, 1);
           }
-          error = std::string("unexpected ") + shown + " at offset " + std::to_string(start);
-        }
-          return false;
+          break;
+        case kSlash:
+          if (Next() != '*') return Unexpected(start);
+          if (!BlockComment(start)) return false;
+          break;
+        case kOperator:
+          if (!Operator(start)) return false;
+          break;
+        case kInvalid:
+          return Unexpected(start);
       }
     }
+    Add(TokenKind::End, sql_.substr(sql_.size()), sql_.size());
+    return true;
   }
-  tokens.push_back(Token{TokenKind::End, sql.substr(size), size, false, Keyword::None});
-  return true;
+
+ private:
+  char Next() const { return at_ + 1 < sql_.size() ? sql_[at_ + 1] : '\0'; }
+
+  void Push(TokenKind kind, std::size_t start, std::size_t length) {
+    Add(kind, sql_.substr(start, length), start);
+    at_ = start + length;
+  }
+
+  // Fields are set in place: a token built aside and copied in costs a
+  // stalled wide load per token.
+  Token& Add(TokenKind kind, std::string_view text, std::size_t offset) {
+    Token& token = tokens_.emplace_back();
+    token.kind = kind;
+    token.text = text;
+    token.offset = offset;
+    token.doubled_quote = false;
+    token.keyword = Keyword::None;
+    token.parameter = kNotParameter;
+    return token;
+  }
+
+  static TokenKind SingleKind(char c) {
+    switch (c) {
+      case '(':
+        return TokenKind::LeftParen;
+      case ')':
+        return TokenKind::RightParen;
+      case ',':
+        return TokenKind::Comma;
+      case '*':
+        return TokenKind::Star;
+      case ';':
+        return TokenKind::Semicolon;
+      default:
+        return TokenKind::Equal;
+    }
+  }
+
+  void Word(std::size_t start) {
+    std::size_t end = start + 1;
+    while (end < sql_.size() && IsWordPart(sql_[end])) ++end;
+    Push(TokenKind::Word, start, end - start);
+    tokens_.back().keyword = KeywordOf(tokens_.back().text);
+  }
+
+  std::size_t Digits(std::size_t from) const {
+    while (from < sql_.size() && IsDigit(sql_[from])) ++from;
+    return from;
+  }
+
+  bool Number(std::size_t start) {
+    std::size_t end = Digits(start);
+    if (end < sql_.size() && sql_[end] == '.') end = Digits(end + 1);
+    if (end < sql_.size() && (sql_[end] == 'e' || sql_[end] == 'E')) {
+      std::size_t exponent = end + 1;
+      if (exponent < sql_.size() && (sql_[exponent] == '+' || sql_[exponent] == '-')) ++exponent;
+      if (exponent < sql_.size() && IsDigit(sql_[exponent])) end = Digits(exponent);
+    }
+    if (end < sql_.size() && IsWordPart(sql_[end])) {
+      return Fail("number at " + PlaceInText(sql_, start) + " runs into a word");
+    }
+    Push(TokenKind::Number, start, end - start);
+    return true;
+  }
+
+  bool Text(std::size_t start) {
+    bool doubled = false;
+    for (std::size_t end = start + 1; end < sql_.size(); ++end) {
+      if (sql_[end] != '\'') continue;
+      if (end + 1 < sql_.size() && sql_[end + 1] == '\'') {
+        doubled = true;
+        ++end;
+        continue;
+      }
+      Add(TokenKind::Text, sql_.substr(start + 1, end - start - 1), start).doubled_quote = doubled;
+      at_ = end + 1;
+      return true;
+    }
+    return Fail("text literal opened at " + PlaceInText(sql_, start) + " is not closed");
+  }
+
+  // "-- ..." up to the end of its line.
+  void LineComment() {
+    while (at_ < sql_.size() && sql_[at_] != '\n') ++at_;
+  }
+
+  // "/* ... */"; one left open is refused rather than hiding the rest.
+  bool BlockComment(std::size_t start) {
+    const std::size_t close = sql_.find("*/", start + 2);
+    if (close == std::string_view::npos) {
+      return Fail("comment opened at " + PlaceInText(sql_, start) + " is not closed");
+    }
+    at_ = close + 2;
+    return true;
+  }
+
+  bool Operator(std::size_t start) {
+    const char c = sql_[start];
+    const char next = Next();
+    if (c == '<') {
+      if (next == '=') {
+        Push(TokenKind::LessEqual, start, 2);
+      } else if (next == '>') {
+        Push(TokenKind::NotEqual, start, 2);
+      } else {
+        Push(TokenKind::Less, start, 1);
+      }
+    } else if (c == '>') {
+      if (next == '=') {
+        Push(TokenKind::GreaterEqual, start, 2);
+      } else {
+        Push(TokenKind::Greater, start, 1);
+      }
+    } else if (next == '=') {
+      Push(TokenKind::NotEqual, start, 2);  // !=
+    } else {
+      return Unexpected(start);
+    }
+    return true;
+  }
+
+  bool Unexpected(std::size_t start) {
+    // A control byte is shown by its code, the rest as written.
+    char shown[16];
+    const char c = sql_[start];
+    const unsigned byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) {
+      std::snprintf(shown, sizeof shown, "byte 0x%02X", byte);
+    } else {
+      std::snprintf(shown, sizeof shown, "character '%c'", c);
+    }
+    return Fail(std::string("unexpected ") + shown + " at " + PlaceInText(sql_, start));
+  }
+
+  bool Fail(std::string message) {
+    error_ = std::move(message);
+    return false;
+  }
+
+  const std::string_view sql_;
+  std::vector<Token>& tokens_;
+  std::string& error_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::string PlaceInText(std::string_view sql, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < offset && i < sql.size(); ++i) {
+    if (sql[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(offset - line_start + 1);
+}
+
+bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& error) {
+  return Scanner(sql, tokens, error).Run();
 }
 
 }  // namespace kelbd48f

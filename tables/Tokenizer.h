@@ -5,9 +5,14 @@
 //   Tokenize("SELECT A FROM T WHERE B = 'P'AND C<=5", tokens, error);
 //   // SELECT A FROM T WHERE B = 'P' AND C <= 5, then an End token
 //
-// Blanks, tabs, CR and LF separate words; punctuation, quotes and operators
-// need no blank beside them. A word is a run of letters, digits, '_' and
-// bytes from 0x80 up, not starting with a digit.
+// Blanks, tabs, CR, LF and comments ("-- ..." to the end of the line,
+// "/* ... */") separate words; punctuation, quotes and operators need no
+// blank beside them. A word is a run of letters, digits, '_' and bytes from
+// 0x80 up, not starting with a digit.
+//
+// Error texts name the place of the fault as "line L, column C": lines end
+// at LF and are counted from 1, columns count bytes from 1 (a tab is one
+// column), so that a caret can be put under the text.
 #ifndef VANTOREL_TABLES_TOKENIZER_H_
 #define VANTOREL_TABLES_TOKENIZER_H_
 
@@ -60,6 +65,7 @@ enum class Keyword : std::uint8_t {
   Is,
   Null,
   Like,
+  Limit,
 };
 
 struct Token {
@@ -68,11 +74,18 @@ struct Token {
   std::size_t offset;     // where it starts in the SQL text
   bool doubled_quote;     // Text only: the body holds '' to undouble
   Keyword keyword;        // Word only: the keyword it is, or None for a name
+  // Text and Number: the literal's place among the parameters of the
+  // statement's shape (see Shape.h), or kNotParameter.
+  std::uint32_t parameter;
 };
+constexpr std::uint32_t kNotParameter = 0xFFFFFFFF;
 
-// False with `error` set when the text holds an unclosed quote or a byte
-// that starts no token.
+// False with `error` set when the text holds an unclosed quote or comment,
+// or a byte that starts no token.
 bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& error);
+
+// "line L, column C" of `offset` in `sql`, as error texts give a place.
+std::string PlaceInText(std::string_view sql, std::size_t offset);
 
 }  // namespace kelbd48f
 

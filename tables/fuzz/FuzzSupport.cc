@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "Executor.h"
-#include "Parser.h"
-#include "Planner.h"
+#include "Shape.h"
 
 namespace kelbd48f::fuzz {
 
@@ -26,23 +25,36 @@ bool RunOnTable(std::string_view sql, const std::shared_ptr<const Table>& table,
   static QueryScratch scratch;
   error.clear();
   rows.clear();
-  if (!Parse(sql, scratch.parse, scratch.statement, error) ||
-      !PlanQuery(scratch.statement, *table, scratch.plan, error)) {
+  if (!PrepareShape(sql, scratch, error) || !PlanShape(scratch, table, error)) {
     Check(!error.empty(), "a refused query says why");
     return false;
   }
+  const PreparedStatement& prepared = scratch.shape();
   Result result;
-  Execute(scratch.statement, scratch.plan, table, scratch.execute, result);
+  Execute(prepared.statement, prepared.plan, scratch.parameters, table, scratch.execute, result);
   Check(!result.columns.empty(), "a result has columns");
 
   // The same query reading every row: the access paths through the indexes
   // must give exactly the rows of the plain scan.
-  Plan scan = scratch.plan;
+  Plan scan = prepared.plan;
   scan.paths.clear();
   scan.probes.clear();
   Result scanned;
-  Execute(scratch.statement, scan, table, scratch.execute, scanned);
-  Check(result.rows == scanned.rows, "index probes give the rows of a scan");
+  Execute(prepared.statement, scan, scratch.parameters, table, scratch.execute, scanned);
+  Check(result.rows == scanned.rows && result.count == scanned.count,
+        "index probes give the rows of a scan");
+  if (prepared.statement.count) {
+    Check(result.columns.size() == 1 && result.columns[0].column == kCountColumn &&
+              result.count <= table->row_count() &&
+              result.rows.size() == (prepared.statement.limit == 0 ? 0u : 1u),
+          "COUNT(*) gives one row of one count");
+    rows = std::move(result.rows);
+    return true;
+  }
+  if (prepared.statement.limit >= 0) {
+    Check(result.rows.size() <= static_cast<std::uint64_t>(prepared.statement.limit),
+          "LIMIT keeps at most its rows");
+  }
 
   std::vector<RowId> file_order;
   for (std::size_t i = 0; i < table->row_count(); ++i) file_order.push_back(table->row(i));
@@ -51,7 +63,7 @@ bool RunOnTable(std::string_view sql, const std::shared_ptr<const Table>& table,
   for (std::size_t i = 0; i < result.rows.size(); ++i) {
     const RowId row = result.rows[i];
     Check(std::binary_search(file_order.begin(), file_order.end(), row), "rows are table rows");
-    if (scratch.plan.sort.empty()) {
+    if (prepared.plan.sort.empty()) {
       Check(i == 0 || result.rows[i - 1] < row, "rows come in file order");
     }
     std::vector<std::pair<bool, std::string>> values;
@@ -66,7 +78,7 @@ bool RunOnTable(std::string_view sql, const std::shared_ptr<const Table>& table,
       values.emplace_back(value.null, std::move(text));
     }
     const bool first = seen.insert(std::move(values)).second;
-    Check(first || !scratch.statement.distinct, "DISTINCT keeps no two equal rows");
+    Check(first || !prepared.statement.distinct, "DISTINCT keeps no two equal rows");
   }
   rows = std::move(result.rows);
   return true;

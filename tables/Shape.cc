@@ -1,0 +1,200 @@
+#include "Shape.h"
+
+#include <atomic>
+#include <cstring>
+#include <shared_mutex>
+
+namespace kelbd48f {
+
+namespace {
+
+// Bytes of the key: a token's kind, or a keyword; a parameter's kind with
+// this bit; a name's or another literal's bytes after their length.
+constexpr char kParameterBit = 0x40;
+constexpr unsigned char kKeywordBit = 0x80;
+
+void AppendLength(std::string& key, std::size_t length) {
+  while (length >= 0x80) {
+    key += static_cast<char>(0x80 | (length & 0x7F));
+    length >>= 7;
+  }
+  key += static_cast<char>(length);
+}
+
+bool SameTable(const std::weak_ptr<const Table>& planned,
+               const std::shared_ptr<const Table>& table) {
+  // By owner: a weak pointer keeps its control block, so no other table can
+  // take its place while the shape holds it.
+  return !planned.owner_before(table) && !table.owner_before(planned);
+}
+
+}  // namespace
+
+void BuildShape(std::vector<Token>& tokens, std::string& key,
+                std::vector<std::uint32_t>& parameter_tokens) {
+  key.clear();
+  parameter_tokens.clear();
+  bool condition = false;  // between WHERE and ORDER or LIMIT
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    Token& token = tokens[i];
+    token.parameter = kNotParameter;
+    if (token.kind == TokenKind::Word && token.keyword != Keyword::None) {
+      if (token.keyword == Keyword::Where) {
+        condition = true;
+      } else if (token.keyword == Keyword::Order || token.keyword == Keyword::Limit) {
+        condition = false;
+      }
+      key += static_cast<char>(kKeywordBit | static_cast<unsigned char>(token.keyword));
+      continue;
+    }
+    const bool literal = token.kind == TokenKind::Text || token.kind == TokenKind::Number;
+    if (literal && condition) {
+      token.parameter = static_cast<std::uint32_t>(parameter_tokens.size());
+      parameter_tokens.push_back(static_cast<std::uint32_t>(i));
+      key += static_cast<char>(kParameterBit | static_cast<char>(token.kind));
+      continue;
+    }
+    key += static_cast<char>(token.kind);
+    if (literal || token.kind == TokenKind::Word) {
+      AppendLength(key, token.text.size());
+      key.append(token.text.data(), token.text.size());
+    }
+  }
+}
+
+std::uint64_t ShapeHash(std::string_view key) {
+  // Eight bytes at a time, each word mixed in by a multiply and a shift.
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t hash = key.size() * kMultiplier;
+  std::size_t at = 0;
+  for (; at + 8 <= key.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key.data() + at, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t i = at; i < key.size(); ++i) {
+    tail = tail << 8 | static_cast<unsigned char>(key[i]);
+  }
+  hash = (hash ^ tail) * kMultiplier;
+  return hash ^ (hash >> 32);
+}
+
+bool PrepareShape(std::string_view sql, QueryScratch& scratch, std::string& error) {
+  scratch.parsed.reset();
+  if (!Tokenize(sql, scratch.tokens, error)) return false;
+  BuildShape(scratch.tokens, scratch.key, scratch.parameter_tokens);
+  const std::uint64_t hash = ShapeHash(scratch.key);
+  bool found = false;
+  for (std::size_t i = 0; i < QueryScratch::kRecentShapes && !found; ++i) {
+    const std::shared_ptr<const PreparedStatement>& shape = scratch.recent[i];
+    if (shape && shape->hash == hash && shape->key == scratch.key) {
+      scratch.current = i;
+      found = true;
+    }
+  }
+  if (!found) {
+    std::shared_ptr<const PreparedStatement> shared =
+        ShapeCache::Instance().Find(scratch.key, hash);
+    if (shared) {
+      scratch.current = scratch.next_victim;
+      scratch.next_victim = (scratch.next_victim + 1) % QueryScratch::kRecentShapes;
+      scratch.recent[scratch.current] = std::move(shared);
+    } else {
+      std::shared_ptr<PreparedStatement> parsed = std::make_shared<PreparedStatement>();
+      if (!Parse(sql, scratch.tokens, scratch.parts, parsed->statement, error)) return false;
+      parsed->key = scratch.key;
+      parsed->hash = hash;
+      scratch.parsed = std::move(parsed);
+    }
+  }
+  return BindParameters(sql, scratch.tokens, scratch.parameter_tokens, scratch.parameters,
+                        scratch.texts, error);
+}
+
+bool PlanShape(QueryScratch& scratch, const std::shared_ptr<const Table>& table,
+               std::string& error) {
+  if (!scratch.parsed) {
+    if (SameTable(scratch.recent[scratch.current]->table, table)) return true;
+    // Planned for another version of the table (or another table of that
+    // name): planned again, from a copy, since others may hold this one.
+    scratch.parsed = std::make_shared<PreparedStatement>(*scratch.recent[scratch.current]);
+  } else {
+    scratch.current = scratch.next_victim;
+    scratch.next_victim = (scratch.next_victim + 1) % QueryScratch::kRecentShapes;
+  }
+  PreparedStatement& shape = *scratch.parsed;
+  if (!PlanQuery(shape.statement, *table, shape.plan, error)) return false;
+  shape.table = table;
+  scratch.recent[scratch.current] = std::move(scratch.parsed);
+  ShapeCache::Instance().Insert(scratch.recent[scratch.current]);
+  return true;
+}
+
+struct ShapeCache::Shard {
+  std::shared_mutex mutex;
+  std::size_t size = 0;  // shapes held, from the first slot
+  std::size_t hand = 0;  // the clock hand: the next slot that may let go
+  std::uint64_t hashes[kShapesPerShard] = {};
+  std::shared_ptr<const PreparedStatement> shapes[kShapesPerShard];
+  // Set when a shape is found, cleared when the hand passes; written only
+  // when it changes, so that readers of a busy shape do not contend.
+  std::atomic<bool> used[kShapesPerShard] = {};
+};
+
+ShapeCache::ShapeCache() : shards_(new Shard[kShards]) {}
+
+ShapeCache& ShapeCache::Instance() {
+  // Never destroyed, so that handles released by other static destructors
+  // still find it.
+  static ShapeCache* const cache = new ShapeCache();
+  return *cache;
+}
+
+ShapeCache::Shard& ShapeCache::ShardOf(std::uint64_t hash) {
+  return shards_[hash >> 60];
+}
+
+std::shared_ptr<const PreparedStatement> ShapeCache::Find(std::string_view key,
+                                                          std::uint64_t hash) {
+  Shard& shard = ShardOf(hash);
+  std::shared_lock<std::shared_mutex> lock(shard.mutex);
+  for (std::size_t i = 0; i < shard.size; ++i) {
+    if (shard.hashes[i] != hash || shard.shapes[i]->key != key) continue;
+    if (!shard.used[i].load(std::memory_order_relaxed)) {
+      shard.used[i].store(true, std::memory_order_relaxed);
+    }
+    return shard.shapes[i];
+  }
+  return nullptr;
+}
+
+void ShapeCache::Insert(std::shared_ptr<const PreparedStatement> shape) {
+  static_assert(kShards == 16, "the shard is taken from the top 4 bits of the hash");
+  Shard& shard = ShardOf(shape->hash);
+  std::unique_lock<std::shared_mutex> lock(shard.mutex);
+  std::size_t slot = shard.size;
+  for (std::size_t i = 0; i < shard.size; ++i) {
+    if (shard.hashes[i] == shape->hash && shard.shapes[i]->key == shape->key) slot = i;
+  }
+  if (slot == shard.size) {
+    if (shard.size < kShapesPerShard) {
+      ++shard.size;
+    } else {
+      // Second chance: the first shape not used since the hand last passed.
+      while (shard.used[shard.hand].exchange(false, std::memory_order_relaxed)) {
+        shard.hand = (shard.hand + 1) % kShapesPerShard;
+      }
+      slot = shard.hand;
+      shard.hand = (shard.hand + 1) % kShapesPerShard;
+    }
+  }
+  shard.hashes[slot] = shape->hash;
+  shard.used[slot].store(true, std::memory_order_relaxed);
+  std::shared_ptr<const PreparedStatement> old = std::move(shard.shapes[slot]);
+  shard.shapes[slot] = std::move(shape);
+  lock.unlock();  // the old shape is let go of outside the lock
+}
+
+}  // namespace kelbd48f
