@@ -521,12 +521,6 @@ std::string BareValue(const ParameterInfo& parameter, const Value& value, bool r
   return lines;
 }
 
-std::string JsonLines(const StringArray& lines, bool raw) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? ", " : "") + JsonValue(lines[i], raw);
-  return out + "]";
-}
-
 void WriteLookupHelp(std::ostream& out, const LookupEntry& entry) {
   out << "Usage: vantorel [--db DIR] [--trace] [--sql] [--json | --value] [--raw] "
       << Synopsis(entry) << "\n\n"
@@ -613,8 +607,8 @@ int RunLookup(const LookupEntry& entry, const CommandLine& line, std::ostream& o
       }
       out << "]";
     }
-    if (options.trace) out << ",\n  \"trace\": " << JsonLines(traces, raw);
-    if (options.sql) out << ",\n  \"sql\": " << JsonLines(queries, raw);
+    if (options.trace) out << ",\n  \"trace\": " << JsonValues(traces, raw);
+    if (options.sql) out << ",\n  \"sql\": " << JsonValues(queries, raw);
     out << "\n}\n";
   } else {
     out << "result: " << (text ? Quoted(Shown(outcome.text, raw)) : std::to_string(outcome.status))
