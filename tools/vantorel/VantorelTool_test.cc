@@ -386,6 +386,24 @@ TEST_F(VantorelToolTest, QueryReadsTheSqlFromStandardInputOrAFile) {
   EXPECT_EQ(read.out, rows);
   fs::remove(file);
 
+  // The forms of the engine's grammar that a file or a pipe makes handy.
+  const ProcessResult forms = RunProgram(
+      ProgramDirectory() + VANTOREL_PROGRAM, {"--db", kSample, "--tsv", "query", "-"},
+      "SELECT ALL CODE_VEH -- the code\nFROM BUR_VEH /* every vehicle */\nORDER BY 1 DESC "
+      "LIMIT 2;\n");
+  EXPECT_EQ(forms.status, 0) << forms.err;
+  EXPECT_EQ(forms.out, "CODE_VEH\n4E\n3D\n");
+  const ProcessResult count =
+      OnSample({"--csv", "query", "SELECT COUNT(*) FROM COMPAT WHERE VEHICULE = 'A71'"});
+  EXPECT_EQ(count.out, "COUNT(*)\n7\n");
+  const ProcessResult misplaced =
+      RunProgram(ProgramDirectory() + VANTOREL_PROGRAM, {"--db", kSample, "query", "-"},
+                 "SELECT *\nFROM BUR_VEH\n  LIMIT -1\n");
+  EXPECT_EQ(misplaced.status, 1);
+  EXPECT_EQ(misplaced.err,
+            "vantorel: the query did not run: syntax error at line 3, column 9: expected a row "
+            "count, found \"-\"\n    LIMIT -1\n          ^\n");
+
   const ProcessResult missing = OnSample({"query", "@" + file});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "vantorel: cannot read the SQL file " + file +
