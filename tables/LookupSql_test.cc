@@ -256,10 +256,15 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"SELECT PHRASE FROM MSGMMC WHERE CODE = 'C'", {"phraseMmc"}},
         LookupCase{"SELECT * FROM STC_ERR WHERE CODE_ERREUR = '42'", {"42|label42|1"}},
         LookupCase{"SELECT * FROM STC_ERR WHERE CODE_ERREUR = '-7'", {"-7|labelMinus7|2"}},
+        // A code is compared as text: '042' is not 42.
+        LookupCase{"SELECT * FROM STC_ERR WHERE CODE_ERREUR = '042'", {}},
+        LookupCase{"SELECT * FROM STC_ERR WHERE CODE_ERREUR = '2147483647'", {}},
         LookupCase{"SELECT DOVUZA_ETENDU FROM INTNAME WHERE NOM_INT = 'N201'", {"true"}},
+        LookupCase{"SELECT DOVUZA_ETENDU FROM INTNAME WHERE NOM_INT = 'NNEG'", {""}},
         // Countries and platforms: aliases without AS.
         LookupCase{"SELECT PF PF, CODE_LGE LG FROM Pays_plt WHERE CODE_PAY = 'FR'",
                    {"PF1|fr", "PF2|en"}},
+        LookupCase{"SELECT PF PF, CODE_LGE LG FROM Pays_plt WHERE CODE_PAY = 'XX'", {}},
         LookupCase{"SELECT PF PF FROM Pays_plt WHERE CODE_LGE = 'de'", {"PF1"}},
         LookupCase{"SELECT NOM_DICO FROM Pays_plt WHERE CODE_PAY = 'DE'", {"dicoDE"}},
         LookupCase{"SELECT DISTINCT CODE_PAY FROM Pays_plt", {"FR", "DE"}},
