@@ -4,11 +4,13 @@
 // uses, and every exported lookup class is in the table.
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
 #include "DatabaseSchema.h"
 #include "LookupSamples.h"
 #include "LookupTable.h"
@@ -162,6 +164,8 @@ ReadNames NamesRead(const std::string& sql) {
     const std::string& word = words[i];
     if (word == ",") {
       expectColumn = true;
+    } else if (word == "*") {
+      read.columns.insert("*");
     } else if (IsName(word)) {
       (expectColumn ? read.columns : aliases).insert(Upper(word));
       expectColumn = false;
@@ -192,6 +196,11 @@ TEST(LookupConformanceTest, ReadingNamesOfASelectText) {
   EXPECT_EQ(NamesRead("SELECT FOUR FROM 'FINDIDX.DB' WHERE CALC = 'C'").table, "FINDIDX");
 }
 
+bool HasTable(const std::string& table) {
+  return std::any_of(DatabaseSchema().begin(), DatabaseSchema().end(),
+                     [&](const SchemaTable& t) { return Upper(t.name) == table; });
+}
+
 const SchemaColumn* FindColumn(const std::string& table, const std::string& column) {
   for (const SchemaTable& t : DatabaseSchema()) {
     if (Upper(t.name) != table) continue;
@@ -202,30 +211,93 @@ const SchemaColumn* FindColumn(const std::string& table, const std::string& colu
   return nullptr;
 }
 
-TEST(LookupConformanceTest, SchemaHoldsEveryTableAndColumnTheLookupsRead) {
+// Arguments on the sample database for the paths that neither "X" nor the
+// sample's arguments reach: a narrowing query that runs only when a wider
+// one gives several rows.
+struct ExtraCall {
+  const char* lookup;
+  std::vector<std::string> arguments;
+};
+const ExtraCall kExtraCalls[] = {
+    {"BdD_MenuLectDef::getNomMenu", {"A71", "INJ", "TU5"}},
+};
+
+// Every table and column that each lookup's SQL texts read, as
+// "TABLE.COLUMN" in upper case ("TABLE.*" for a select list of *, whose
+// columns the lookup names only when it reads them), and the lookups that
+// read it: each lookup run on the sample database with "X" for every input,
+// with the sample's arguments that find a row (a select-list prefix takes no
+// "X") and with the extra calls above.
+std::map<std::string, std::set<std::string>> ColumnsReadByTheLookups() {
   const std::string sample = VANTOREL_SOURCE_SAMPLE_DATABASE;
   const SetupFile setup("PathBdDMoteur=" + sample + "\n");
+  std::map<std::string, std::set<std::string>> readers;
   for (const LookupEntry& entry : LookupTable()) {
     SCOPED_TRACE(entry.name);
-    // With "X" for every input, and with the sample's arguments that find a
-    // row (a select-list prefix takes no "X"): the texts of both calls.
     std::vector<Value> values = ArgumentsFor(entry);
     std::vector<Value> found;
     std::string error;
-    ASSERT_TRUE(SampleInputs(entry, found, error)) << error;
+    EXPECT_TRUE(SampleInputs(entry, found, error)) << error;
     KelEventCapture events;
     entry.call(sample, values);
     entry.call(sample, found);
+    for (const ExtraCall& extra : kExtraCalls) {
+      if (extra.lookup != std::string(entry.name)) continue;
+      std::vector<Value> arguments;
+      EXPECT_TRUE(BindArguments(entry, extra.arguments, true, arguments, error)) << error;
+      entry.call(sample, arguments);
+    }
     const StringArray queries = events.queries();
     EXPECT_FALSE(queries.empty());
     for (const std::string& sql : queries) {
-      SCOPED_TRACE(sql);
       const ReadNames read = NamesRead(sql);
       for (const std::string& column : read.columns) {
-        const SchemaColumn* found = FindColumn(read.table, column);
-        ASSERT_NE(found, nullptr) << read.table << "." << column << " is not in the schema";
-        EXPECT_NE(std::string(found->readBy).find(entry.name), std::string::npos)
-            << read.table << "." << column << " does not name " << entry.name;
+        readers[read.table + "." + column].insert(entry.name);
+      }
+    }
+  }
+  return readers;
+}
+
+// The lookups a schema column names, one by one.
+std::vector<std::string> ReadBy(const SchemaColumn& column) {
+  std::vector<std::string> names;
+  std::istringstream list(column.readBy);
+  std::string name;
+  while (std::getline(list, name, ',')) {
+    name.erase(0, name.find_first_not_of(' '));
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The schema that `check` uses lists exactly what the lookups read: every
+// column their SQL reads, naming each lookup that reads it, and nothing else.
+TEST(LookupConformanceTest, SchemaListsExactlyWhatTheLookupsRead) {
+  const std::map<std::string, std::set<std::string>> readers = ColumnsReadByTheLookups();
+  for (const auto& [column, lookups] : readers) {
+    const std::size_t dot = column.find('.');
+    if (column.substr(dot + 1) == "*") {
+      EXPECT_TRUE(HasTable(column.substr(0, dot))) << column << ": no such table in the schema";
+      continue;
+    }
+    const SchemaColumn* found = FindColumn(column.substr(0, dot), column.substr(dot + 1));
+    ASSERT_NE(found, nullptr) << column << " is not in the schema";
+    for (const std::string& lookup : lookups) {
+      EXPECT_NE(std::string(found->readBy).find(lookup), std::string::npos)
+          << column << " does not name " << lookup;
+    }
+  }
+  for (const SchemaTable& table : DatabaseSchema()) {
+    for (const SchemaColumn& column : table.columns) {
+      const std::string name = Upper(table.name) + "." + Upper(column.name);
+      const auto readsIt = [&](const std::string& key, const std::string& lookup) {
+        const auto read = readers.find(key);
+        return read != readers.end() && read->second.count(lookup) == 1;
+      };
+      for (const std::string& lookup : ReadBy(column)) {
+        EXPECT_TRUE(readsIt(name, lookup) || readsIt(Upper(table.name) + ".*", lookup))
+            << name << " names " << lookup << ", which does not read it";
       }
     }
   }
