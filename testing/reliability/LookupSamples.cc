@@ -33,6 +33,19 @@ const std::vector<Sample>& Samples() {
       {"BdD_Dependance::getDependancies", {"A71", "INJ"}},
       {"BdD_TypeTchgt::getTypeTelechargement", {"A71", "BSI"}},
       {"BdD_DescripTchgt::getDescriptionTelechargement", {"A71", "F71INJ", "07", "0712"}},
+      {"BdD_JDD::getPhraseCodeDefaut", {"P0101", "INJ", "ARVELA"}},
+      {"BdD_JDD::getFamilleCodeDefaut", {"P0420", "INJ", "BORRANE"}},
+      {"BdD_JDD::getFamilleFromVehicule", {"ARVELA"}},
+      {"BdD_JDD::getJDDPhase", {"A72"}},
+      {"BdD_MenuLectDef::getNomMenu", {"A71", "INJ", "TU5"}},
+      {"BdD_LectDefCompatibility::isNewLectDefEcuCompatible", {"A71"}},
+      {"BdD_LectDefCompatibility::isNewLectDefVehCompatible", {"C52"}},
+      {"BdD_SatelliteECU::isSatelliteEcu", {"A71", "CLIM"}},
+      {"BdD_Famille::getLibelleFamille", {"AIR", "A71"}},
+      {"BdD_Famille::LibelleFamille", {"AIR", "D80"}},
+      {"BdD_Famille::getLibellesFamilles", {"[", "AIR", "ALLUMAGE", "]"}},
+      {"BdD_Famille::getNomBmpTGFromFamille", {"AIR"}},
+      {"BdD_Menu_Lock::isLock", {"TELECODAGE_BSI"}},
   };
   return samples;
 }
