@@ -119,7 +119,9 @@ TEST(TraceChannelTest, SinkIsCalledByOneThreadAtATime) {
       },
       &counts);
   constexpr int kThreads = 4;
-  constexpr int kMessages = 2000;
+  // Few enough for Windows, where each message also goes to the debugger
+  // output, slow under Wine.
+  constexpr int kMessages = 200;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([] {
