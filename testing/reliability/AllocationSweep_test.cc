@@ -1,0 +1,177 @@
+// The allocation-failure sweep: each call below runs again and again with
+// its N-th allocation failing, for N = 1, 2, ... until a run reaches no
+// failure. Every run must end without an exception and either give the
+// clean run's answer or answer as a call that did not run; it must leave no
+// engine object alive; and the clean call made right after it must give the
+// right answer, the process holding as many allocated blocks as before.
+//
+// The calls: the set-up reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "FailingAllocator.h"
+#include "Keldial.h"
+#include "TestHarness.h"
+
+namespace {
+
+// A call with most of its failure points swept in well under a second; a
+// call making more allocations has its first ones swept.
+constexpr long kMaxFailurePoint = 4000;
+
+// One call under test. Prepare and Release run with allocations working;
+// Call runs with the armed failure and may not make the test's own
+// allocations, which would fail too.
+class Subject {
+ public:
+  virtual ~Subject() = default;
+  virtual void Prepare() {}
+  virtual void Call() = 0;
+  // What the call answered, as one text.
+  virtual std::string Answer() const = 0;
+  // Whether the answer is one of a call that did not run.
+  virtual bool DidNotRun() const = 0;
+  virtual void Release() {}
+};
+
+struct SweepResult {
+  long points = 0;         // failure points tried
+  bool completed = false;  // a run reached no failure before kMaxFailurePoint
+  long allocations = 0;    // allocations of a clean call
+  std::vector<std::string> faults;
+};
+
+// What one failure point showed, in plain values, so that it is taken
+// before the test's own allocations (fault texts).
+struct Observation {
+  bool hit = false;  // the armed allocation was reached
+  bool threw = false;
+  bool answeredRight = false;  // the clean answer, or one of a call that did not run
+  bool objectsLeft = false;
+  bool recoveredRight = false;
+  long blocksLeft = 0;
+  char answer[512] = {};  // the answer, when it was wrong
+};
+
+// The failing call, then a clean one, observed.
+Observation RunPoint(Subject& subject, long n, const std::string& expected) {
+  Observation seen;
+  const int databases = KelBD48F_LiveDatabases();
+  const int tables = KelBD48F_LiveTables();
+  subject.Prepare();
+  FailNthAllocation(n);
+  try {
+    subject.Call();
+  } catch (...) {
+    seen.threw = true;
+  }
+  seen.hit = StopFailingAllocations();
+  seen.objectsLeft = KelBD48F_LiveDatabases() != databases || KelBD48F_LiveTables() != tables;
+  if (!seen.threw) {
+    const std::string answer = subject.Answer();
+    seen.answeredRight = subject.DidNotRun() || answer == expected;
+    if (!seen.answeredRight) answer.copy(seen.answer, sizeof seen.answer - 1);
+  }
+  subject.Release();
+  subject.Prepare();
+  subject.Call();
+  seen.recoveredRight = subject.Answer() == expected;
+  subject.Release();
+  return seen;
+}
+
+// RunPoint twice, counting the blocks left each time: a block that the
+// first round leaves may be room kept for later (a buffer grown for a long
+// error text, say), while a leak leaves blocks at every round.
+Observation RunPointTwice(Subject& subject, long n, const std::string& expected) {
+  const long before = LiveAllocations();
+  Observation seen = RunPoint(subject, n, expected);
+  const long between = LiveAllocations();
+  RunPoint(subject, n, expected);
+  seen.blocksLeft = std::min(between - before, LiveAllocations() - between);
+  return seen;
+}
+
+SweepResult Sweep(Subject& subject) {
+  SweepResult result;
+  // Twice clean first: the first run fills the caches that stay.
+  for (int i = 0; i < 2; ++i) {
+    subject.Prepare();
+    const long before = AllocationCount();
+    subject.Call();
+    result.allocations = AllocationCount() - before;
+    subject.Release();
+  }
+  subject.Prepare();
+  subject.Call();
+  const std::string expected = subject.Answer();
+  subject.Release();
+
+  for (long n = 1; n <= kMaxFailurePoint; ++n) {
+    const Observation seen = RunPointTwice(subject, n, expected);
+    result.points = n;
+    const std::string at = "allocation " + std::to_string(n) + " failing: ";
+    if (seen.threw) result.faults.push_back(at + "an exception left the call");
+    if (!seen.threw && !seen.answeredRight) {
+      result.faults.push_back(at + "a wrong answer: " + seen.answer);
+    }
+    if (seen.objectsLeft) result.faults.push_back(at + "engine objects left alive");
+    if (!seen.recoveredRight) result.faults.push_back(at + "the next clean call answered wrong");
+    if (seen.blocksLeft != 0) {
+      result.faults.push_back(at + std::to_string(seen.blocksLeft) + " blocks left allocated");
+    }
+    if (!seen.hit) {
+      result.completed = true;
+      break;
+    }
+  }
+  return result;
+}
+
+// The result of a sweep as a GoogleTest assertion: every fault listed.
+::testing::AssertionResult Clean(const SweepResult& result) {
+  if (result.faults.empty()) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure();
+  failure << result.faults.size() << " faults over " << result.points << " failure points:";
+  for (const std::string& fault : result.faults) failure << "\n  " << fault;
+  return failure;
+}
+
+class SetupSubject : public Subject {
+ public:
+  void Prepare() override {
+    value_.reserve(256);
+    found_ = -1;
+  }
+  void Call() override { found_ = LoadSetupPath("PathBdDMoteur=", kDefault, value_); }
+  std::string Answer() const override { return std::to_string(found_) + " " + value_; }
+  bool DidNotRun() const override { return found_ == 0 && value_ == kDefault; }
+  void Release() override { std::string().swap(value_); }
+
+ private:
+  const std::string kDefault = "C:\\PELKARO";
+  std::string value_;
+  int found_ = -1;
+};
+
+TEST(AllocationSweepTest, SetupReader) {
+  if (!AllocationReachesLibraries()) GTEST_SKIP() << "each DLL has its own operator new";
+  const char* const contents[] = {
+      "Autre=1\r\nPathBdDMoteur=/data/engine-db\r\n",
+      "\xEF\xBB\xBFPathBdDMoteur=D:\\BASES",
+      "Autre=1\n",
+  };
+  for (const char* content : contents) {
+    SCOPED_TRACE(content);
+    SetupFile setup(content);
+    SetupSubject subject;
+    const SweepResult result = Sweep(subject);
+    EXPECT_TRUE(Clean(result));
+    EXPECT_TRUE(result.completed);
+  }
+}
+
+}  // namespace
