@@ -476,6 +476,22 @@ void LoadTable(benchmark::State& state) {
   state.counters["table_per_file"] = static_cast<double>(memory) / data.csv.size();
 }
 
+// Building the index of CODE (1 row per value) on a table just loaded, as
+// the first lookup on a table does after loading it.
+void BuildCodeIndex(benchmark::State& state) {
+  DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+  std::string error;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<kelbd48f::Table> table = kelbd48f::ReadCsvTable(data.csv, "T.csv", error);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(&table->Index(0));
+    state.PauseTiming();
+    table.reset();
+    state.ResumeTiming();
+  }
+}
+
 // Every field of the same bytes as a view (quotes honoured, nothing
 // converted or stored): the floor of loading. Fresh: into a new vector, as
 // a one-time split of a file does (its memory is new, like a loaded
@@ -610,6 +626,7 @@ BENCHMARK(ColdFirstLookup)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadTable)->Name("Load/Table")->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildCodeIndex)->Name("Load/CodeIndex")->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(SplitFieldsFresh)->Name("Load/SplitFresh")->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(SplitFieldsReused)->Name("Load/SplitReused")->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(CountedMemory)->Name("Memory/Counted")->Apply(Sizes)->Iterations(1);
@@ -654,8 +671,11 @@ void PrintSummary(const RunSummary& run) {
       "[>= 0.8]\n",
       kThreads, std::thread::hardware_concurrency(), engine, control, engine / control);
   const std::string cold = "Cold/FirstLookup/1000000/iterations:3";
-  std::printf("first lookup on a 1,000,000-row table: %.1f ms, %.0f MB/s of file\n",
-              run.Time(cold) / 1e6, run.Counter(cold, "bytes_per_second") / 1e6);
+  std::printf(
+      "first lookup on a 1,000,000-row table: %.1f ms, %.0f MB/s of file (of which loading the "
+      "bytes %.1f ms, the index %.1f ms)\n",
+      run.Time(cold) / 1e6, run.Counter(cold, "bytes_per_second") / 1e6,
+      run.Time("Load/Table/1000000") / 1e6, run.Time("Load/CodeIndex/1000000") / 1e6);
   for (const std::string rows : {"1000", "100000", "1000000"}) {
     const std::string load = "Load/Table/" + rows;
     std::printf(
