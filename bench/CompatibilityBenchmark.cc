@@ -22,6 +22,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RunSummary.h"
@@ -74,17 +75,17 @@ void WriteDepend(const fs::path& file, long rows) {
   }
 }
 
-// Writes COMPAT.csv with `rows` rows and depend.csv with a tenth of that,
-// both dated an hour back: the check meets a database at rest (a file
-// written moments ago is checked at every query, see TableStore.h).
+// Writes COMPAT.csv with `rows` rows, depend.csv with a tenth of that and
+// the set-up file of the check's private connection, then waits until the
+// engine takes them as at rest: it checks a file or directory changed in
+// the last two seconds at every query (TableStore.h).
 void WriteDatabase(const fs::path& directory, long rows) {
   fs::create_directories(directory);
   WriteCompat(directory / "COMPAT.csv", rows);
   WriteDepend(directory / "depend.csv", rows / 10);
-  for (const char* file : {"COMPAT.csv", "depend.csv"}) {
-    fs::last_write_time(directory / file,
-                        fs::last_write_time(directory / file) - std::chrono::hours(1));
-  }
+  std::ofstream(directory / "setup.ini", std::ios::binary)
+      << "PathBdDMoteur=" << directory.string() << "\n";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 }
 
 // One generated database per size, removed when the program ends.
@@ -126,9 +127,7 @@ class Check {
   Check(benchmark::State& state, long rows)
       : directory_(g_databases.get(rows)), vehicle_(CheckedVehicle(rows)) {
     // The check's private connection reads its path from the set-up.
-    const fs::path setup = directory_ / "setup.ini";
-    std::ofstream(setup, std::ios::binary) << "PathBdDMoteur=" << directory_.string() << "\n";
-    setenv("VANTOREL_SETUP", setup.string().c_str(), 1);
+    setenv("VANTOREL_SETUP", (directory_ / "setup.ini").string().c_str(), 1);
     compat_.open(directory_.string());
     if (Run() != 1) state.SkipWithError(("unexpected verdict: " + files_).c_str());
   }

@@ -88,14 +88,15 @@ std::string RowText(std::uint32_t row) {
   return text;
 }
 
-// Writes a table file dated an hour back: lookups meet a database at rest
-// (a file written moments ago is checked at every query, see TableStore.h).
-void WriteAtRest(const fs::path& file, const std::string& header, const std::string& body) {
-  {
-    std::ofstream out(file, std::ios::binary);
-    out << header << body;
-  }
-  fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
+// The engine checks a file or directory changed in the last two seconds at
+// every query, and by content too within the first second (TableStore.h);
+// the time of a status change cannot be set back. Lookups meet a database
+// at rest: the benchmarks wait this long after writing one.
+constexpr std::chrono::milliseconds kSettle{2500};
+
+void WriteTable(const fs::path& file, const std::string& header, const std::string& body) {
+  std::ofstream out(file, std::ios::binary);
+  out << header << body;
 }
 
 DataSet& Data(std::size_t rows) {
@@ -108,8 +109,9 @@ DataSet& Data(std::size_t rows) {
   fs::create_directories(set->directory);
   for (std::uint32_t row = 0; row < rows; ++row) set->body += RowText(row);
   set->csv = kHeader + set->body;
-  WriteAtRest(set->directory / "T.csv", kHeader, set->body);
-  WriteAtRest(set->directory / "BUR_VEH.csv", kBureauHeader, set->body);
+  WriteTable(set->directory / "T.csv", kHeader, set->body);
+  WriteTable(set->directory / "BUR_VEH.csv", kBureauHeader, set->body);
+  const auto written = std::chrono::steady_clock::now();
 
   sqlite3_open(":memory:", &set->sqlite);
   sqlite3_exec(set->sqlite,
@@ -144,6 +146,7 @@ DataSet& Data(std::size_t rows) {
                "COMMIT; CREATE INDEX T_CODE ON T (CODE); "
                "CREATE INDEX T_KEYS ON T (VEHICULE, SYSTEME, REFHARD)",
                nullptr, nullptr, nullptr);
+  std::this_thread::sleep_until(written + kSettle);
   return *set;
 }
 
@@ -424,33 +427,38 @@ class FreshCopy {
     static std::atomic<int> copies{0};
     directory_ = fs::temp_directory_path() / ("kelbd48f-bench-copy-" + std::to_string(++copies));
     fs::create_directories(directory_);
-    WriteAtRest(directory_ / "T.csv", kHeader, data.body);
+    WriteTable(directory_ / "T.csv", kHeader, data.body);
+    written_ = std::chrono::steady_clock::now();
   }
   ~FreshCopy() {
     std::error_code ignored;
     fs::remove_all(directory_, ignored);
   }
   const fs::path& directory() const { return directory_; }
+  void WaitUntilSettled() const { std::this_thread::sleep_until(written_ + kSettle); }
 
  private:
   fs::path directory_;
+  std::chrono::steady_clock::time_point written_;
 };
 
 // The first lookup on a table: the file read and loaded, the index built,
 // the row found. Bytes per second are the file's.
 void ColdFirstLookup(benchmark::State& state) {
   DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+  std::vector<std::unique_ptr<FreshCopy>> copies;
+  for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i) {
+    copies.emplace_back(new FreshCopy(data));
+  }
+  copies.back()->WaitUntilSettled();
   std::string value;
+  std::size_t next = 0;
   benchmark::IterationCount found = 0;
   for (auto _ : state) {
+    std::unique_ptr<CDatabase_48F> base = OpenBase(copies[next++]->directory());
+    found += EngineFind<OneKeySql>(*base, 12345 % data.rows, value);
     state.PauseTiming();
-    {
-      FreshCopy copy(data);
-      state.ResumeTiming();
-      std::unique_ptr<CDatabase_48F> base = OpenBase(copy.directory());
-      found += EngineFind<OneKeySql>(*base, 12345 % data.rows, value);
-      state.PauseTiming();
-    }
+    base.reset();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.csv.size()));
@@ -574,6 +582,7 @@ void HeapMemory(benchmark::State& state) {
   double cached = 0;
   for (auto _ : state) {
     FreshCopy copy(data);
+    copy.WaitUntilSettled();
     const double heap_before = HeapInUse();
     const double cached_before = static_cast<double>(KelBD48F_CachedTableBytes());
     std::unique_ptr<CDatabase_48F> base = OpenBase(copy.directory());
@@ -629,9 +638,9 @@ BENCHMARK(LoadTable)->Name("Load/Table")->Apply(Sizes)->Unit(benchmark::kMillise
 BENCHMARK(BuildCodeIndex)->Name("Load/CodeIndex")->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(SplitFieldsFresh)->Name("Load/SplitFresh")->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(SplitFieldsReused)->Name("Load/SplitReused")->Apply(Sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(CountedMemory)->Name("Memory/Counted")->Apply(Sizes)->Iterations(1);
+BENCHMARK(CountedMemory)->Name("Memory/Counted")->Apply(Sizes)->Iterations(1)->Repetitions(1);
 #if defined(__GLIBC__)
-BENCHMARK(HeapMemory)->Name("Memory/Heap")->Apply(Sizes)->Iterations(1);
+BENCHMARK(HeapMemory)->Name("Memory/Heap")->Apply(Sizes)->Iterations(1)->Repetitions(1);
 #endif
 
 // The ratios the targets are set on, from this run.
@@ -683,9 +692,10 @@ void PrintSummary(const RunSummary& run) {
         "indexes / file size: counted %4.2fx, heap %4.2fx, cache %4.2fx [<= 2]\n",
         rows.c_str(), run.Time(load) / 1e6, run.Counter(load, "bytes_per_second") / 1e6,
         run.Time("Load/SplitFresh/" + rows) / run.Time(load),
-        run.Counter("Memory/Counted/" + rows + "/iterations:1", "table_and_indexes_per_file"),
-        run.Counter("Memory/Heap/" + rows + "/iterations:1", "heap_per_file"),
-        run.Counter("Memory/Heap/" + rows + "/iterations:1", "cached_per_file"));
+        run.Counter("Memory/Counted/" + rows + "/iterations:1/repeats:1",
+                    "table_and_indexes_per_file"),
+        run.Counter("Memory/Heap/" + rows + "/iterations:1/repeats:1", "heap_per_file"),
+        run.Counter("Memory/Heap/" + rows + "/iterations:1/repeats:1", "cached_per_file"));
   }
 }
 
