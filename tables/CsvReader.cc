@@ -1,5 +1,6 @@
 #include "CsvReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -201,8 +202,12 @@ class CsvLoader {
   std::unique_ptr<Table> Load() {
     if (bytes_.empty()) return Fail(1, "empty file, no header");
     if (!ReadHeader()) return nullptr;
-    // Rows take about the room of their text; only fractions grow (to 9 bytes).
-    TableBuilder builder(std::move(header_), 0, bytes_.size() + bytes_.size() / 8);
+    // Rows take about the room of their text; only fractions grow (to 9
+    // bytes). Each record takes a line or more: room for one row per line
+    // end spares the copies of a growing row list.
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(bytes_.begin(), bytes_.end(), '\n'));
+    TableBuilder builder(std::move(header_), lines, bytes_.size() + bytes_.size() / 8);
     builder_ = &builder;
     while (!cursor_.AtEnd()) {
       if (!builder.BeginRow()) return Fail(cursor_.line(), "table larger than 4 GB");
@@ -341,6 +346,8 @@ class CsvLoader {
   TableBuilder* builder_ = nullptr;
 };
 
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
 // The bytes without the blank lines at their end (editors add them): up to
 // the line end of the last record. Unchanged when the run of line ends at
 // the end holds a carriage return without its line feed, which the reader
@@ -359,13 +366,28 @@ std::string_view WithoutBlankLinesAtTheEnd(std::string_view bytes) {
   return bytes.substr(0, keep);
 }
 
+std::unique_ptr<Table> LoadUntrimmed(std::string_view bytes, const std::string& file,
+                                     std::string& error) {
+  if (bytes.substr(0, 3) == kByteOrderMark) bytes.remove_prefix(3);
+  return CsvLoader(WithoutBlankLinesAtTheEnd(bytes), file, error).Load();
+}
+
 }  // namespace
 
 std::unique_ptr<Table> ReadCsvTable(std::string_view bytes, const std::string& file,
                                     std::string& error) {
-  static const char kByteOrderMark[] = "\xEF\xBB\xBF";
-  if (bytes.substr(0, 3) == kByteOrderMark) bytes.remove_prefix(3);
-  return CsvLoader(WithoutBlankLinesAtTheEnd(bytes), file, error).Load();
+  std::unique_ptr<Table> table = LoadUntrimmed(bytes, file, error);
+  if (table) table->Trim();
+  return table;
+}
+
+std::unique_ptr<Table> ReadCsvTable(std::string&& bytes, const std::string& file,
+                                    std::string& error) {
+  std::unique_ptr<Table> table = LoadUntrimmed(bytes, file, error);
+  // The file's bytes go before the rows are trimmed, which may copy them.
+  std::string().swap(bytes);
+  if (table) table->Trim();
+  return table;
 }
 
 }  // namespace kelbd48f

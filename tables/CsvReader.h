@@ -33,6 +33,10 @@ constexpr std::size_t kMaxColumns = 1000;
 // `file` as given, LINE counted from 1).
 std::unique_ptr<Table> ReadCsvTable(std::string_view bytes, const std::string& file,
                                     std::string& error);
+// The same, letting go of `bytes` (emptied) as soon as they are read, so
+// that they and the spare room of the rows are never held at once.
+std::unique_ptr<Table> ReadCsvTable(std::string&& bytes, const std::string& file,
+                                    std::string& error);
 
 }  // namespace kelbd48f
 

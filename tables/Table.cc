@@ -12,6 +12,11 @@ using namespace encoding;
 
 namespace {
 
+// Exact in a double, so that an integer divided by one of them is the
+// double nearest to the decimal, as the reading of its text gives it.
+constexpr double kPowersOfTen[kMaxDecimalScale + 1] = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
 template <class T>
 T Load(const char* at) {
   T value;
@@ -61,6 +66,9 @@ Value Decode(const char* at, ColumnType type) {
           break;
         case kDouble:
           value.number = Load<double>(at + 1);
+          break;
+        case kDecimal:
+          value.number = Load<std::int32_t>(at + 2) / kPowersOfTen[static_cast<int>(at[1])];
           break;
         default:
           value.null = true;
@@ -140,6 +148,11 @@ const HashIndex* Table::Index(const std::size_t* columns, std::size_t count) con
   return composites_.back().get();
 }
 
+void Table::Trim() {
+  arena_.Trim();
+  if (rows_.capacity() - rows_.size() > rows_.size() / 8) rows_.shrink_to_fit();
+}
+
 std::size_t Table::MemoryUsed() const {
   return arena_.capacity() + rows_.capacity() * sizeof(RowId) +
          columns_.capacity() * sizeof(Column);
@@ -176,18 +189,31 @@ TableBuilder::TableBuilder(std::vector<Column> columns, std::size_t expected_row
 void TableBuilder::AppendNumber(double number) {
   if (number == std::trunc(number) && std::fabs(number) <= 2147483647.0) {
     AppendInteger(static_cast<std::int32_t>(number));
-  } else {
-    Put(kDouble, number);
+    return;
   }
+  // A decimal fraction of few digits in 6 bytes rather than 9, when the
+  // integer and its scale give back the very same double.
+  for (int scale = 1; scale <= kMaxDecimalScale; ++scale) {
+    const double scaled = std::nearbyint(number * kPowersOfTen[scale]);
+    if (std::fabs(scaled) > 2147483647.0) break;
+    const std::int32_t integer = static_cast<std::int32_t>(scaled);
+    if (integer / kPowersOfTen[scale] == number) {
+      char* at = arena_.Room(6);
+      at[0] = static_cast<char>(kDecimal);
+      at[1] = static_cast<char>(scale);
+      std::memcpy(at + 2, &integer, sizeof integer);
+      arena_.Advance(6);
+      return;
+    }
+  }
+  Put(kDouble, number);
 }
 
 std::unique_ptr<Table> TableBuilder::Finish(std::string file) {
   std::unique_ptr<Table> table(new Table());
   table->file_ = std::move(file);
   table->columns_ = std::move(columns_);
-  arena_.Trim();
   table->arena_ = std::move(arena_);
-  if (rows_.capacity() - rows_.size() > rows_.size() / 8) rows_.shrink_to_fit();
   table->rows_ = std::move(rows_);
   table->indexes_.reset(new Table::IndexSlot[table->columns_.size()]);
   return table;

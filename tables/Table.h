@@ -59,12 +59,15 @@ class Table;
 //   text     a length byte (0 to 254) and the bytes, or 255, a 4-byte
 //            length and the bytes;
 //   number   a kind byte and its value: none, an 8, 16 or 32-bit integer,
+//            a 32-bit integer and a power of ten that divides it (a decimal
+//            fraction such as 2.5 or 0.125, exactly the double it reads as),
 //            or a double (most numbers of table files are small integers);
 //   logical  one byte: false, true or none.
 namespace encoding {
 constexpr unsigned char kLongText = 255;
-enum NumberKind : unsigned char { kNone, kInt8, kInt16, kInt32, kDouble };
-constexpr std::size_t kNumberSize[] = {0, 1, 2, 4, 8};
+enum NumberKind : unsigned char { kNone, kInt8, kInt16, kInt32, kDouble, kDecimal };
+constexpr std::size_t kNumberSize[] = {0, 1, 2, 4, 8, 5};  // kDecimal: the scale byte first
+constexpr int kMaxDecimalScale = 9;
 enum LogicalByte : unsigned char { kFalse, kTrue, kNoLogical };
 }  // namespace encoding
 
@@ -152,6 +155,10 @@ class Table {
   static constexpr std::size_t kMaxCompositeIndexes = 16;
   const HashIndex* Index(const std::size_t* columns, std::size_t count) const;
 
+  // Gives back the room reserved while loading that the rows did not take;
+  // called once, before the table is shared.
+  void Trim();
+
   // Bytes held by the rows (indexes not included).
   std::size_t MemoryUsed() const;
   // Bytes held by the indexes built so far.
@@ -181,6 +188,7 @@ class Table {
 //   builder.BeginRow();
 //   builder.AppendText("0A");  // and AppendNumber / AppendLogical / AppendNoValue
 //   std::unique_ptr<Table> table = builder.Finish("BUR_VEH.csv");
+//   table->Trim();
 class TableBuilder {
  public:
   // The expectations only size the first allocations.

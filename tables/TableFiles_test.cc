@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "EngineRows.h"
 #include "EngineHarness.h"
+#include "EngineRows.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>

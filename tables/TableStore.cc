@@ -231,7 +231,7 @@ class TableFile {
       racy_ = racy;
       return false;
     }
-    std::shared_ptr<const Table> table = ReadCsvTable(bytes, text_, error);
+    std::shared_ptr<const Table> table = ReadCsvTable(std::move(bytes), text_, error);
     TableStore::Instance().CountLoad();
     table_.swap(table);
     error_.swap(error);

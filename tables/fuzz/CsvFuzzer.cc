@@ -25,11 +25,13 @@ using kelbd48f::fuzz::RunOnTable;
 using Record = std::vector<std::string>;
 
 // The records of the file as RFC 4180 reads them (fields quoted or not,
-// records ending in LF or CR LF); false when it breaks that form.
-bool SplitRecords(std::string_view bytes, std::vector<Record>& records) {
+// records ending in LF or CR LF), and which of them are blank lines; false
+// when it breaks that form.
+bool SplitRecords(std::string_view bytes, std::vector<Record>& records, std::vector<bool>& blank) {
   std::size_t at = 0;
   const std::size_t size = bytes.size();
   while (at < size) {
+    blank.push_back(bytes[at] == '\n' || bytes.substr(at, 2) == "\r\n");
     Record record;
     for (;;) {
       std::string field;
@@ -188,10 +190,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::vector<Record> records;
+  std::vector<bool> blank;
   std::vector<ExpectedColumn> columns;
-  bool valid = SplitRecords(bytes, records) && !records.empty() && ReadHeader(records[0], columns);
+  bool valid = SplitRecords(bytes, records, blank);
+  // Blank lines at the end are no records; inside a table of several
+  // columns they are a fault, in a table of one an empty value.
+  while (valid && !records.empty() && blank[records.size() - 1]) records.pop_back();
+  valid = valid && !records.empty() && ReadHeader(records[0], columns);
   for (std::size_t row = 1; valid && row < records.size(); ++row) {
-    valid = records[row].size() == columns.size();
+    valid = records[row].size() == columns.size() && !(blank[row] && columns.size() > 1);
     for (std::size_t column = 0; valid && column < columns.size(); ++column) {
       valid = Valid(columns[column], records[row][column]);
     }

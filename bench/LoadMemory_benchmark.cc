@@ -1,0 +1,145 @@
+// Memory of loading a table file, by table shape: the peak of the bytes
+// allocated while one file is read into a table (the file's bytes
+// included), and what the table keeps afterwards, each per byte of the file.
+// Every allocation of the program is counted by the replaced global
+// operator new, so nothing the loader does escapes the count.
+//
+//   build/bench/bin/load_memory_benchmark
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "CsvReader.h"
+
+namespace {
+
+std::atomic<std::size_t> live{0};
+std::atomic<std::size_t> peak{0};
+
+void* Allocate(std::size_t size) {
+  void* memory = std::malloc(size == 0 ? 1 : size);
+  if (memory == nullptr) throw std::bad_alloc();
+  const std::size_t now = live += malloc_usable_size(memory);
+  std::size_t seen = peak.load();
+  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+  }
+  return memory;
+}
+
+void Release(void* memory) {
+  if (memory == nullptr) return;
+  live -= malloc_usable_size(memory);
+  std::free(memory);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return Allocate(size);
+}
+void operator delete(void* memory) noexcept {
+  Release(memory);
+}
+void operator delete[](void* memory) noexcept {
+  Release(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+  Release(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+  Release(memory);
+}
+
+namespace {
+
+constexpr std::size_t kFileBytes = 8 << 20;
+
+// A file of about kFileBytes: the header, then `row` until the size is
+// reached, then `last`.
+std::string FileOf(const std::string& header, std::string (*row)(std::size_t),
+                   const std::string& last) {
+  std::string csv = header;
+  for (std::size_t index = 0; csv.size() < kFileBytes; ++index) csv += row(index);
+  return csv + last;
+}
+
+std::string TextRow(std::size_t index) {
+  return "C" + std::to_string(10000000 + index) + ",Vehicle " + std::to_string(index % 977) + ",S" +
+         std::to_string(index % 50) + ",H" + std::to_string(index % 7) + "\n";
+}
+std::string EmptyRow(std::size_t) {
+  return "\n";
+}
+std::string ShortRow(std::size_t index) {
+  return std::string(1, static_cast<char>('a' + index % 26)) + "\n";
+}
+std::string FractionRow(std::size_t index) {
+  return std::to_string(index % 9) + ".5\n";
+}
+std::string IntegerRow(std::size_t index) {
+  std::string row;
+  for (int column = 0; column < 10; ++column) {
+    row += (column ? "," : "") + std::to_string((index + column) % 100);
+  }
+  return row + "\n";
+}
+
+struct Shape {
+  const char* name;
+  const char* header;
+  std::string (*row)(std::size_t);
+  const char* last;  // blank lines at the end would be no rows
+};
+const Shape kShapes[] = {
+    {"text", "CODE,NAME,SYSTEME,REFHARD\n", TextRow, ""},
+    {"one_column_empty", "K\n", EmptyRow, "x\n"},
+    {"one_column_short", "K\n", ShortRow, ""},
+    {"fractions", "N:number\n", FractionRow, ""},
+    {"ten_small_integers",
+     "A:number,B:number,C:number,D:number,E:number,F:number,G:number,H:number,I:number,J:number\n",
+     IntegerRow, ""},
+};
+
+void LoadMemory(benchmark::State& state) {
+  const Shape& shape = kShapes[state.range(0)];
+  state.SetLabel(shape.name);
+  const std::string file = FileOf(shape.header, shape.row, shape.last);
+  double peak_per_file = 0;
+  double kept_per_file = 0;
+  double with_index_per_file = 0;
+  for (auto _ : state) {
+    const std::size_t before = live;
+    peak = before;
+    std::string bytes = file;  // the file as read
+    std::string error;
+    std::unique_ptr<kelbd48f::Table> table =
+        kelbd48f::ReadCsvTable(std::move(bytes), "T.csv", error);
+    if (!table) state.SkipWithError(error.c_str());
+    const double size = static_cast<double>(file.size());
+    peak_per_file = static_cast<double>(peak - before) / size;
+    kept_per_file = static_cast<double>(live - before) / size;
+    if (table) table->Index(0);
+    with_index_per_file = static_cast<double>(live - before) / size;
+  }
+  state.counters["peak_per_file"] = peak_per_file;
+  state.counters["kept_per_file"] = kept_per_file;
+  state.counters["kept_with_index_per_file"] = with_index_per_file;
+}
+
+}  // namespace
+
+BENCHMARK(LoadMemory)
+    ->Name("Memory/Load")
+    ->DenseRange(0, 4)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
