@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -77,8 +78,35 @@ struct DataSet {
   }
 };
 
+// Writes the texts of the timed loops without printf, about as cheaply as
+// the library's own SQL builder appends its pieces, so that making a text
+// costs each side of a comparison little and the same.
+class TextWriter {
+ public:
+  TextWriter(char* out, std::size_t size) : at_(out), end_(out + size - 1) { *at_ = '\0'; }
+  TextWriter& Put(std::string_view text) {
+    const std::size_t room = static_cast<std::size_t>(end_ - at_);
+    const std::size_t count = text.size() < room ? text.size() : room;
+    std::memcpy(at_, text.data(), count);
+    at_ += count;
+    *at_ = '\0';
+    return *this;
+  }
+  // `value` in `width` digits, zeros first.
+  TextWriter& Digits(std::uint32_t value, int width) {
+    char digits[10];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+      digits[i] = static_cast<char>('0' + value % 10);
+    return Put(std::string_view(digits, static_cast<std::size_t>(width)));
+  }
+
+ private:
+  char* at_;
+  char* const end_;
+};
+
 void Code(char* out, std::size_t size, std::uint32_t row) {
-  std::snprintf(out, size, "C%07u", row);
+  TextWriter(out, size).Put("C").Digits(row, 7);
 }
 
 std::string RowText(std::uint32_t row) {
@@ -185,13 +213,17 @@ struct KeyWalk {
 };
 
 void OneKeySql(char* sql, std::size_t size, std::uint32_t row) {
-  std::snprintf(sql, size, "SELECT NOMDUFICHI FROM T WHERE CODE = 'C%07u'", row);
+  TextWriter(sql, size).Put("SELECT NOMDUFICHI FROM T WHERE CODE = 'C").Digits(row, 7).Put("'");
 }
 void ThreeKeySql(char* sql, std::size_t size, std::uint32_t row) {
-  std::snprintf(sql, size,
-                "SELECT NIVEAU, NOMDUFICHI FROM T WHERE VEHICULE = 'V%05u' AND SYSTEME = "
-                "'S%02u' AND REFHARD = 'H%u'",
-                row / 50, row % 50, row % 3);
+  TextWriter(sql, size)
+      .Put("SELECT NIVEAU, NOMDUFICHI FROM T WHERE VEHICULE = 'V")
+      .Digits(row / 50, 5)
+      .Put("' AND SYSTEME = 'S")
+      .Digits(row % 50, 2)
+      .Put("' AND REFHARD = 'H")
+      .Digits(row % 3, 1)
+      .Put("'");
 }
 
 // One lookup as the library issues it; true when it found `row`'s file.
@@ -254,9 +286,9 @@ void BindOneKey(sqlite3_stmt* statement, std::uint32_t row, KeyTexts& keys) {
   sqlite3_bind_text(statement, 1, keys.vehicle, -1, SQLITE_STATIC);
 }
 void BindThreeKeys(sqlite3_stmt* statement, std::uint32_t row, KeyTexts& keys) {
-  std::snprintf(keys.vehicle, sizeof keys.vehicle, "V%05u", row / 50);
-  std::snprintf(keys.system, sizeof keys.system, "S%02u", row % 50);
-  std::snprintf(keys.hard, sizeof keys.hard, "H%u", row % 3);
+  TextWriter(keys.vehicle, sizeof keys.vehicle).Put("V").Digits(row / 50, 5);
+  TextWriter(keys.system, sizeof keys.system).Put("S").Digits(row % 50, 2);
+  TextWriter(keys.hard, sizeof keys.hard).Put("H").Digits(row % 3, 1);
   sqlite3_bind_text(statement, 1, keys.vehicle, -1, SQLITE_STATIC);
   sqlite3_bind_text(statement, 2, keys.system, -1, SQLITE_STATIC);
   sqlite3_bind_text(statement, 3, keys.hard, -1, SQLITE_STATIC);
@@ -296,7 +328,13 @@ void OneKeyText(char* key, std::size_t size, std::uint32_t row) {
   Code(key, size, row);
 }
 void ThreeKeyText(char* key, std::size_t size, std::uint32_t row) {
-  std::snprintf(key, size, "V%05u|S%02u|H%u", row / 50, row % 50, row % 3);
+  TextWriter(key, size)
+      .Put("V")
+      .Digits(row / 50, 5)
+      .Put("|S")
+      .Digits(row % 50, 2)
+      .Put("|H")
+      .Digits(row % 3, 1);
 }
 
 template <void (*KeyText)(char*, std::size_t, std::uint32_t),
