@@ -32,11 +32,12 @@ class VANTOREL_API BdD_PaysPlt : public Requete_BdD {
   // fails. No row: "". 1 in these cases, p_sNomPf holding the answer.
   // A query that did not run: p_sNomPf = "", 0. Closed instance or no query
   // object: 0, p_sNomPf unchanged.
-  // Traces "BdD_PaysPlt::getNomPf: '", p_sCodePays, "'\n" first; then, spelt
-  // "BdD_PaysPlt::getNomPF: " (capital F), "OK '", p_sNomPf, "'\n" for one
-  // row, "process KO\n" for none, "Erreur requete KO\n"; the frame's texts
-  // under "BdD_PaysPlt::getNomPf: ". Several rows add only the traces of the
-  // fall-back lookup.
+  // Traces "BdD_PaysPlt::getNomPf: '", p_sCodePays, "'\n" first, then
+  // "BdD_PaysPlt::getNomPf: Erreur isOpen=FALSE\n" or "...Erreur allocation
+  // table\n" on the early failures; after the query the name is spelt with a
+  // capital F: "BdD_PaysPlt::getNomPF: OK '", p_sNomPf, "'\n" for one row,
+  // "BdD_PaysPlt::getNomPF: process KO\n" for none, "BdD_PaysPlt::getNomPF:
+  // Erreur requete KO\n". Several rows add only the fall-back's traces.
   int getNomPf(const std::string& p_sCodePays, const std::string& p_sCodeLangue,
                std::string& p_sNomPf);
 
