@@ -5,6 +5,7 @@
 // gives. A lookup added to the table is covered by being in it.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,33 +47,53 @@ TEST(SqlShapeTest, ShapeReplacesLiteralBodies) {
 
 const std::string kBenign = "X";
 
+// Values that break out of a literal in one SQL dialect or another, then as
+// many drawn at random (with a fixed seed) from their pieces and any bytes,
+// up to 200 bytes long.
 const std::vector<std::string>& HostileValues() {
-  static const std::vector<std::string> values = {
-      "'",
-      "''",
-      "x' OR '1'='1",
-      "x'; DELETE FROM COMPAT; --",
-      "') OR ('a' = 'a",
-      "\\",
-      "\\'",
-      "x\\",
-      "\\' OR 1=1 --",
-      std::string("a\0' OR '1'='1", 13),
-      std::string("\0", 1),
-      "\r\n",
-      "x'\r\nOR 'a'='a",
-      "-- comment",
-      "/* x */",
-      "*/ OR 1=1 /*",
-      "\xe9\xe8\x92\x93\xa0\xff\x80",
-      "\x92 OR \x92\x92=\x92",
-      "SELECT",
-      "UNION SELECT * FROM BUR_VEH",
-      "%",
-      "_",
-      "\t",
-      "\"",
-  };
+  static const std::vector<std::string> values = [] {
+    std::vector<std::string> chosen = {
+        "'",
+        "''",
+        "x' OR '1'='1",
+        "x'; DELETE FROM COMPAT; --",
+        "') OR ('a' = 'a",
+        "\\",
+        "\\'",
+        "x\\",
+        "\\' OR 1=1 --",
+        std::string("a\0' OR '1'='1", 13),
+        std::string("\0", 1),
+        "\r\n",
+        "x'\r\nOR 'a'='a",
+        "-- comment",
+        "/* x */",
+        "*/ OR 1=1 /*",
+        "\xe9\xe8\x92\x93\xa0\xff\x80",
+        "\x92 OR \x92\x92=\x92",
+        "SELECT",
+        "UNION SELECT * FROM BUR_VEH",
+        "%",
+        "_",
+        "\t",
+        "\"",
+    };
+    const std::vector<std::string> pieces = chosen;
+    std::mt19937 random(20261223);
+    for (int drawn = 0; drawn < 40; ++drawn) {
+      // Never empty: some lookups leave out the condition of an empty value.
+      std::string value;
+      do {
+        if (random() % 3 == 0) {
+          value += static_cast<char>(random() % 256);
+        } else {
+          value += pieces[random() % pieces.size()];
+        }
+      } while (value.size() < 200 && random() % 4 != 0);
+      chosen.push_back(value);
+    }
+    return chosen;
+  }();
   return values;
 }
 
