@@ -423,6 +423,11 @@ void Filter(const Statement& statement, const Plan& plan, const std::vector<Valu
   }
   const AccessPath* best = CandidateRows(table, plan, parameters, scratch);
   OrderChecks(statement, plan, best, scratch);
+  if (best != nullptr && scratch.checks.empty()) {
+    // The lookup's usual case: the path's rows are the result.
+    rows.assign(scratch.candidates.begin(), scratch.candidates.end());
+    return;
+  }
   Evaluator evaluator(statement, parameters, table, scratch);
   auto passes = [&](RowId row) {
     for (const auto& check : scratch.checks) {

@@ -26,9 +26,8 @@ std::string Unquoted(const Token& token) {
   return text;
 }
 
-std::string OutOfRange(std::string_view sql, const Token& token) {
-  return "number " + std::string(token.text) + " at " + PlaceInText(sql, token.offset) +
-         " is out of range";
+std::string OutOfRange(std::string_view sql, std::string_view number, std::size_t offset) {
+  return "number " + std::string(number) + " at " + PlaceInText(sql, offset) + " is out of range";
 }
 
 class StatementParser {
@@ -286,7 +285,8 @@ class StatementParser {
         return Expected("a number after '-'");
       }
       double number = 0;
-      if (!ParseDecimal(Peek().text, number)) return Fail(OutOfRange(sql_, Peek()));
+      if (!ParseDecimal(Peek().text, number))
+        return Fail(OutOfRange(sql_, Peek().text, Peek().offset));
       operand.kind = Operand::Kind::Number;
       operand.parameter = Next().parameter;
     } else if (IsName(token)) {
@@ -418,36 +418,32 @@ bool Parse(std::string_view sql, const std::vector<Token>& tokens, std::vector<i
   return StatementParser(sql, tokens, parts, statement, error).ParseSelect();
 }
 
-bool BindParameters(std::string_view sql, const std::vector<Token>& tokens,
-                    const std::vector<std::uint32_t>& parameter_tokens, std::vector<Value>& values,
-                    std::vector<std::string>& texts, std::string& error) {
-  values.resize(parameter_tokens.size());
+bool BindParameters(std::string_view sql, const std::vector<Literal>& literals,
+                    std::vector<Value>& values, std::vector<std::string>& texts,
+                    std::string& error) {
+  values.resize(literals.size());
   // Sized before any view into it is taken.
-  if (texts.size() < parameter_tokens.size()) texts.resize(parameter_tokens.size());
-  for (std::size_t i = 0; i < parameter_tokens.size(); ++i) {
-    const std::uint32_t at = parameter_tokens[i];
-    const Token& token = tokens[at];
+  if (texts.size() < literals.size()) texts.resize(literals.size());
+  for (std::size_t i = 0; i < literals.size(); ++i) {
+    const Literal& literal = literals[i];
     Value& value = values[i];
     value = Value();
-    if (token.kind == TokenKind::Text) {
+    if (literal.kind == TokenKind::Text) {
       value.type = ColumnType::Text;
-      if (token.doubled_quote) {
-        Undoubled(token.text, texts[i]);
+      if (literal.doubled_quote) {
+        Undoubled(literal.text, texts[i]);
         value.text = texts[i];
       } else {
-        value.text = token.text;
+        value.text = literal.text;
       }
       continue;
     }
     value.type = ColumnType::Number;
-    if (!ParseDecimal(token.text, value.number)) {
-      error = OutOfRange(sql, token);
+    if (!ParseDecimal(literal.text, value.number)) {
+      error = OutOfRange(sql, literal.text, literal.offset);
       return false;
     }
-    // A minus before a number is its sign (an operand is "[-] number").
-    if (at > 0 && tokens[at - 1].kind == TokenKind::Minus && value.number != 0) {
-      value.number = -value.number;
-    }
+    if (literal.negative && value.number != 0) value.number = -value.number;
   }
   return true;
 }

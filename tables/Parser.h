@@ -104,12 +104,21 @@ struct Statement {
 bool Parse(std::string_view sql, const std::vector<Token>& tokens, std::vector<int>& parts,
            Statement& statement, std::string& error);
 
-// The values of the parameters of `tokens`: a text with its quotes undoubled
-// (kept in `texts` when it must be), a number with the sign before it.
+// One literal of the condition, as the SQL text writes it.
+struct Literal {
+  TokenKind kind = TokenKind::Text;  // Text or Number
+  std::string_view text;             // Text: the body, with any '' left doubled
+  std::size_t offset = 0;            // where it starts in the SQL text
+  bool doubled_quote = false;
+  bool negative = false;  // Number: a minus before it, its sign
+};
+
+// The values of the parameters, one per literal: a text with its quotes
+// undoubled (kept in `texts` when it must be), a number with its sign.
 // False with `error` set for a number out of range.
-bool BindParameters(std::string_view sql, const std::vector<Token>& tokens,
-                    const std::vector<std::uint32_t>& parameter_tokens, std::vector<Value>& values,
-                    std::vector<std::string>& texts, std::string& error);
+bool BindParameters(std::string_view sql, const std::vector<Literal>& literals,
+                    std::vector<Value>& values, std::vector<std::string>& texts,
+                    std::string& error);
 
 }  // namespace kelbd48f
 

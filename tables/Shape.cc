@@ -30,10 +30,9 @@ bool SameTable(const std::weak_ptr<const Table>& planned,
 
 }  // namespace
 
-void BuildShape(std::vector<Token>& tokens, std::string& key,
-                std::vector<std::uint32_t>& parameter_tokens) {
+void BuildShape(std::vector<Token>& tokens, std::string& key, std::vector<Literal>& literals) {
   key.clear();
-  parameter_tokens.clear();
+  literals.clear();
   bool condition = false;  // between WHERE and ORDER or LIMIT
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     Token& token = tokens[i];
@@ -49,8 +48,13 @@ void BuildShape(std::vector<Token>& tokens, std::string& key,
     }
     const bool literal = token.kind == TokenKind::Text || token.kind == TokenKind::Number;
     if (literal && condition) {
-      token.parameter = static_cast<std::uint32_t>(parameter_tokens.size());
-      parameter_tokens.push_back(static_cast<std::uint32_t>(i));
+      token.parameter = static_cast<std::uint32_t>(literals.size());
+      Literal& value = literals.emplace_back();
+      value.kind = token.kind;
+      value.text = token.text;
+      value.offset = token.offset;
+      value.doubled_quote = token.doubled_quote;
+      value.negative = i > 0 && tokens[i - 1].kind == TokenKind::Minus;
       key += static_cast<char>(kParameterBit | static_cast<char>(token.kind));
       continue;
     }
@@ -60,6 +64,45 @@ void BuildShape(std::vector<Token>& tokens, std::string& key,
       key.append(token.text.data(), token.text.size());
     }
   }
+}
+
+bool MatchesText(std::string_view sql, const PreparedStatement& shape,
+                 std::vector<Literal>& literals) {
+  literals.clear();
+  const std::string_view text = shape.text;
+  std::size_t at = 0;    // in sql
+  std::size_t from = 0;  // in text
+  auto same = [&](std::size_t length) {
+    return sql.size() - at >= length && sql.compare(at, length, text.substr(from, length)) == 0;
+  };
+  for (const LiteralSlot& slot : shape.slots) {
+    if (!same(slot.start - from) || at + (slot.start - from) >= sql.size()) return false;
+    at += slot.start - from;
+    Literal& literal = literals.emplace_back();
+    literal.kind = slot.kind;
+    literal.offset = at;
+    literal.negative = slot.negative;
+    std::size_t end = 0;
+    if (slot.kind == TokenKind::Text) {
+      if (sql[at] != '\'') return false;
+      end = TextEnd(sql, at, literal.doubled_quote);
+      if (end == std::string_view::npos) return false;
+      literal.text = sql.substr(at + 1, end - at - 2);
+    } else {
+      // Written as the shape's was, from a digit or from '.': after a word,
+      // a digit would be part of the word.
+      const bool digit = sql[at] >= '0' && sql[at] <= '9';
+      const bool dot =
+          sql[at] == '.' && at + 1 < sql.size() && sql[at + 1] >= '0' && sql[at + 1] <= '9';
+      if (slot.dot_first ? !dot : !digit) return false;
+      end = NumberEnd(sql, at);
+      if (end < sql.size() && IsWordByte(sql[end])) return false;  // the tokenizer's fault
+      literal.text = sql.substr(at, end - at);
+    }
+    at = end;
+    from = slot.start + slot.length;
+  }
+  return sql.size() - at == text.size() - from && same(text.size() - from);
 }
 
 std::uint64_t ShapeHash(std::string_view key) {
@@ -81,10 +124,49 @@ std::uint64_t ShapeHash(std::string_view key) {
   return hash ^ (hash >> 32);
 }
 
+namespace {
+
+// The shape of the handle's recent ones whose text `sql` matches, the last
+// used first; its literals in scratch.literals.
+bool MatchesRecent(std::string_view sql, QueryScratch& scratch) {
+  for (std::size_t n = 0; n < QueryScratch::kRecentShapes; ++n) {
+    const std::size_t i = (scratch.current + n) % QueryScratch::kRecentShapes;
+    if (scratch.recent[i] && MatchesText(sql, *scratch.recent[i], scratch.literals)) {
+      scratch.current = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The places of the literals in `sql`, from its tokens.
+void RecordSlots(std::string_view sql, const std::vector<Literal>& literals,
+                 PreparedStatement& shape) {
+  shape.text = std::string(sql);
+  shape.slots.clear();
+  for (const Literal& literal : literals) {
+    LiteralSlot& slot = shape.slots.emplace_back();
+    slot.start = literal.offset;
+    slot.kind = literal.kind;
+    slot.negative = literal.negative;
+    if (literal.kind == TokenKind::Text) {
+      slot.length = literal.text.size() + 2;
+    } else {
+      slot.length = literal.text.size();
+      slot.dot_first = literal.text[0] == '.';
+    }
+  }
+}
+
+}  // namespace
+
 bool PrepareShape(std::string_view sql, QueryScratch& scratch, std::string& error) {
   scratch.parsed.reset();
+  if (MatchesRecent(sql, scratch)) {
+    return BindParameters(sql, scratch.literals, scratch.parameters, scratch.texts, error);
+  }
   if (!Tokenize(sql, scratch.tokens, error)) return false;
-  BuildShape(scratch.tokens, scratch.key, scratch.parameter_tokens);
+  BuildShape(scratch.tokens, scratch.key, scratch.literals);
   const std::uint64_t hash = ShapeHash(scratch.key);
   bool found = false;
   for (std::size_t i = 0; i < QueryScratch::kRecentShapes && !found; ++i) {
@@ -106,11 +188,11 @@ bool PrepareShape(std::string_view sql, QueryScratch& scratch, std::string& erro
       if (!Parse(sql, scratch.tokens, scratch.parts, parsed->statement, error)) return false;
       parsed->key = scratch.key;
       parsed->hash = hash;
+      RecordSlots(sql, scratch.literals, *parsed);
       scratch.parsed = std::move(parsed);
     }
   }
-  return BindParameters(sql, scratch.tokens, scratch.parameter_tokens, scratch.parameters,
-                        scratch.texts, error);
+  return BindParameters(sql, scratch.literals, scratch.parameters, scratch.texts, error);
 }
 
 bool PlanShape(QueryScratch& scratch, const std::shared_ptr<const Table>& table,

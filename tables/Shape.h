@@ -26,7 +26,12 @@
 // words as the parser's.
 //
 // Shapes are kept in two places. Each database handle keeps the last
-// kRecentShapes it used (no lock: one query at a time holds the scratch).
+// kRecentShapes it used (no lock: one query at a time holds the scratch),
+// and a text is first matched against the text each of them was made from:
+// the same bytes outside the literals, and in each literal's place one of
+// the same kind, give the same tokens but for the literals, found without
+// tokenizing (the lookups build their texts from fixed fragments, so this is
+// how most queries find their shape).
 // Behind them, one process-wide cache, because the lookups make a new handle
 // for each call and would find nothing in a cache of their own: 16 shards,
 // each behind a reader-writer lock that a found shape takes only shared, of
@@ -52,22 +57,37 @@
 
 namespace kelbd48f {
 
+// Where a literal of the condition stands in the text a shape was made from.
+struct LiteralSlot {
+  std::size_t start = 0;   // its first byte: the quote, or the number's first
+  std::size_t length = 0;  // quotes included
+  TokenKind kind = TokenKind::Text;
+  bool dot_first = false;  // Number: written from '.' (".5"), which a word may precede
+  bool negative = false;   // Number: a minus before it
+};
+
 // One shape: its key, its statement and, once planned, its plan for one
 // table version. Never changed once shared: a new table version gets a new
 // PreparedStatement.
 struct PreparedStatement {
   std::string key;
   std::uint64_t hash = 0;
+  std::string text;  // the text it was made from, whose literals are at `slots`
+  std::vector<LiteralSlot> slots;
   Statement statement;
   Plan plan;
   std::weak_ptr<const Table> table;  // the version planned for; empty before planning
 };
 
 // The key of the shape of `tokens` (as Tokenize gives them), with each
-// parameter's token numbered in place (Token::parameter) and listed in
-// `parameter_tokens`.
-void BuildShape(std::vector<Token>& tokens, std::string& key,
-                std::vector<std::uint32_t>& parameter_tokens);
+// parameter's token numbered in place (Token::parameter), and the
+// parameters' literals in `literals`.
+void BuildShape(std::vector<Token>& tokens, std::string& key, std::vector<Literal>& literals);
+
+// Whether `sql` is `shape`'s text with other literals of the same kinds in
+// their places; `literals` then holds them.
+bool MatchesText(std::string_view sql, const PreparedStatement& shape,
+                 std::vector<Literal>& literals);
 std::uint64_t ShapeHash(std::string_view key);
 
 // Working room of the queries of one database handle: the shapes it used
@@ -80,7 +100,7 @@ struct QueryScratch {
 
   std::vector<Token> tokens;
   std::string key;
-  std::vector<std::uint32_t> parameter_tokens;
+  std::vector<Literal> literals;
   std::vector<int> parts;
   std::vector<Value> parameters;
   std::vector<std::string> texts;  // the literals with '' to undouble

@@ -131,6 +131,51 @@ TEST_F(Shapes, EachTextGetsTheRowsOfItsOwnLiterals) {
   }
 }
 
+// A text is first matched against the text of a shape its handle used:
+// each second text right after its first, on one handle.
+TEST_F(Shapes, TextsAlikeButForTheLiteralsAreReadAsTheirTokens) {
+  const struct {
+    const char* first;
+    ShapeCase second;
+  } kPairs[] = {
+      {"SELECT K FROM T WHERE N = 2", {"SELECT K FROM T WHERE N = 2.5e0", {"k4"}}},
+      {"SELECT K FROM T WHERE N = 2", {"SELECT K FROM T WHERE N = .25E1", {"k4"}}},
+      {"SELECT K FROM T WHERE N = .5", {"SELECT K FROM T WHERE N = 2", {"k1"}}},
+      {"SELECT K FROM T WHERE N = 2", {"SELECT K FROM T WHERE N = 2 ", {"k1"}}},
+      {"SELECT K FROM T WHERE N = -2", {"SELECT K FROM T WHERE N = -1", {"k2"}}},
+      {"SELECT K FROM T WHERE N = 2",
+       {"SELECT K FROM T WHERE N = 2x", {"", "number at line 1, column 27 runs into a word"}}},
+      {"SELECT K FROM T WHERE N = 2",
+       {"SELECT K FROM T WHERE N = 2e", {"", "number at line 1, column 27 runs into a word"}}},
+      {"SELECT K FROM T WHERE N = 2",
+       {"SELECT K FROM T WHERE N = ",
+        {"", "syntax error at line 1, column 27: expected a column"}}},
+      {"SELECT K FROM T WHERE N = 2",
+       {"SELECT K FROM T WHERE N = 2e999",
+        {"", "number 2e999 at line 1, column 27 is out of range"}}},
+      {"SELECT K FROM T WHERE CODE = 'a' AND N = 2",
+       {"SELECT K FROM T WHERE CODE = 'it''s' AND N = 2.5", {"k4"}}},
+      {"SELECT K FROM T WHERE CODE = 'a' AND N = 2",
+       {"SELECT K FROM T WHERE CODE = 'a'' AND N = 2",
+        {"", "text literal opened at line 1, column 30"}}},
+      {"SELECT K FROM T WHERE CODE = 'a' AND N = 2",
+       {"SELECT K FROM T WHERE CODE = 'a' AND N = 2 AND N = 3", {}}},
+      {"SELECT K FROM T WHERE CODE = 'a' AND N = 2",
+       {"SELECT K FROM T WHERE CODE = 'a' AND N = 'x' AND N = 2", {}}},
+      {"SELECT K FROM T WHERE CODE = 'a'", {"SELECT K FROM T WHERE CODE = 2", {"k3", "k5"}}},
+      {"SELECT K FROM T WHERE CODE = 2", {"SELECT K FROM T WHERE CODE = '2'", {"k5"}}},
+      {"SELECT K FROM T WHERE CODE = 'x' -- 'a'",
+       {"SELECT K FROM T WHERE CODE = 'b' -- 'a'", {"k2"}}},
+      {"SELECT K FROM T WHERE CODE = 'x' /* 'a' */",
+       {"SELECT K FROM T WHERE CODE = 'b' /* 'a' */", {"k2"}}},
+  };
+  for (const auto& pair : kPairs) {
+    std::unique_ptr<CDatabase_48F> base = Open();
+    RunQuery(*base, pair.first);
+    ExpectCase(pair.second, RunQuery(*base, pair.second.sql), std::string("after ") + pair.first);
+  }
+}
+
 TEST_F(Shapes, NamesOfTheSelectListAreTheirOwn) {
   std::unique_ptr<CDatabase_48F> base = Open();
   for (const char* alias : {"x", "X", "Code"}) {

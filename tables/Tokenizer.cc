@@ -66,8 +66,8 @@ constexpr std::uint64_t Packed(std::string_view word) {
 }
 
 struct KeywordName {
-  std::uint64_t packed;
-  Keyword keyword;
+  std::uint64_t packed = 0;
+  Keyword keyword = Keyword::None;
 };
 constexpr KeywordName kKeywords[] = {
     {Packed("SELECT"), Keyword::Select}, {Packed("DISTINCT"), Keyword::Distinct},
@@ -81,14 +81,34 @@ constexpr KeywordName kKeywords[] = {
     {Packed("NULL"), Keyword::Null},     {Packed("LIKE"), Keyword::Like},
     {Packed("LIMIT"), Keyword::Limit}};
 
+// Every word is a name or a keyword: one probe of a table in which each
+// keyword has a slot of its own (the multiplier was searched for that).
+constexpr std::uint64_t kKeywordMultiplier = 0x4d7be03fa1fa8df9ULL;
+constexpr int kKeywordSlotBits = 5;
+constexpr std::size_t Slot(std::uint64_t packed) {
+  return static_cast<std::size_t>((packed * kKeywordMultiplier) >> (64 - kKeywordSlotBits));
+}
+
+struct KeywordTable {
+  KeywordName slots[1 << kKeywordSlotBits];
+  constexpr KeywordTable() : slots() {
+    for (const KeywordName& name : kKeywords) slots[Slot(name.packed)] = name;
+  }
+  constexpr bool Distinct() const {
+    std::size_t filled = 0;
+    for (const KeywordName& slot : slots) filled += slot.packed != 0;
+    return filled == sizeof kKeywords / sizeof kKeywords[0];
+  }
+};
+constexpr KeywordTable kKeywordTable;
+static_assert(kKeywordTable.Distinct(), "two keywords share a slot: search another multiplier");
+
 Keyword KeywordOf(std::string_view word) {
   if (word.size() < 2) return Keyword::None;
   const std::uint64_t packed = Packed(word);
   if (packed == 0) return Keyword::None;
-  for (const KeywordName& candidate : kKeywords) {
-    if (candidate.packed == packed) return candidate.keyword;
-  }
-  return Keyword::None;
+  const KeywordName& slot = kKeywordTable.slots[Slot(packed)];
+  return slot.packed == packed ? slot.keyword : Keyword::None;
 }
 
 class Scanner {
@@ -190,19 +210,8 @@ class Scanner {
     tokens_.back().keyword = KeywordOf(tokens_.back().text);
   }
 
-  std::size_t Digits(std::size_t from) const {
-    while (from < sql_.size() && IsDigit(sql_[from])) ++from;
-    return from;
-  }
-
   bool Number(std::size_t start) {
-    std::size_t end = Digits(start);
-    if (end < sql_.size() && sql_[end] == '.') end = Digits(end + 1);
-    if (end < sql_.size() && (sql_[end] == 'e' || sql_[end] == 'E')) {
-      std::size_t exponent = end + 1;
-      if (exponent < sql_.size() && (sql_[exponent] == '+' || sql_[exponent] == '-')) ++exponent;
-      if (exponent < sql_.size() && IsDigit(sql_[exponent])) end = Digits(exponent);
-    }
+    const std::size_t end = NumberEnd(sql_, start);
     if (end < sql_.size() && IsWordPart(sql_[end])) {
       return Fail("number at " + PlaceInText(sql_, start) + " runs into a word");
     }
@@ -212,18 +221,13 @@ class Scanner {
 
   bool Text(std::size_t start) {
     bool doubled = false;
-    for (std::size_t end = start + 1; end < sql_.size(); ++end) {
-      if (sql_[end] != '\'') continue;
-      if (end + 1 < sql_.size() && sql_[end + 1] == '\'') {
-        doubled = true;
-        ++end;
-        continue;
-      }
-      Add(TokenKind::Text, sql_.substr(start + 1, end - start - 1), start).doubled_quote = doubled;
-      at_ = end + 1;
-      return true;
+    const std::size_t end = TextEnd(sql_, start, doubled);
+    if (end == std::string_view::npos) {
+      return Fail("text literal opened at " + PlaceInText(sql_, start) + " is not closed");
     }
-    return Fail("text literal opened at " + PlaceInText(sql_, start) + " is not closed");
+    Add(TokenKind::Text, sql_.substr(start + 1, end - start - 2), start).doubled_quote = doubled;
+    at_ = end;
+    return true;
   }
 
   // "-- ..." up to the end of its line.
@@ -291,6 +295,39 @@ class Scanner {
 };
 
 }  // namespace
+
+std::size_t NumberEnd(std::string_view sql, std::size_t start) {
+  auto digits = [&](std::size_t from) {
+    while (from < sql.size() && IsDigit(sql[from])) ++from;
+    return from;
+  };
+  std::size_t end = digits(start);
+  if (end < sql.size() && sql[end] == '.') end = digits(end + 1);
+  if (end < sql.size() && (sql[end] == 'e' || sql[end] == 'E')) {
+    std::size_t exponent = end + 1;
+    if (exponent < sql.size() && (sql[exponent] == '+' || sql[exponent] == '-')) ++exponent;
+    if (exponent < sql.size() && IsDigit(sql[exponent])) end = digits(exponent);
+  }
+  return end;
+}
+
+std::size_t TextEnd(std::string_view sql, std::size_t start, bool& doubled_quote) {
+  doubled_quote = false;
+  for (std::size_t end = start + 1; end < sql.size(); ++end) {
+    if (sql[end] != '\'') continue;
+    if (end + 1 < sql.size() && sql[end + 1] == '\'') {
+      doubled_quote = true;
+      ++end;
+      continue;
+    }
+    return end + 1;
+  }
+  return std::string_view::npos;
+}
+
+bool IsWordByte(char c) {
+  return IsWordPart(c);
+}
 
 std::string PlaceInText(std::string_view sql, std::size_t offset) {
   std::size_t line = 1;

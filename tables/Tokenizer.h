@@ -84,6 +84,14 @@ constexpr std::uint32_t kNotParameter = 0xFFFFFFFF;
 // or a byte that starts no token.
 bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& error);
 
+// Where the number starting at `start` (a digit, or '.' and a digit) ends.
+std::size_t NumberEnd(std::string_view sql, std::size_t start);
+// Where the text literal opened at `start` ends (after its closing quote),
+// with `doubled_quote` set when its body holds ''; npos when not closed.
+std::size_t TextEnd(std::string_view sql, std::size_t start, bool& doubled_quote);
+// Whether `c` may be part of a word (a number running into one is a fault).
+bool IsWordByte(char c);
+
 // "line L, column C" of `offset` in `sql`, as error texts give a place.
 std::string PlaceInText(std::string_view sql, std::size_t offset);
 
