@@ -105,74 +105,81 @@ class Evaluator {
   Truth Evaluate(int index, RowId row) {
     const Expr& expr = statement_.exprs[index];
     switch (expr.kind) {
-      case ExprKind::Or: {
-        Truth result = Truth::False;
-        for (std::uint32_t i = 0; i < expr.count; ++i) {
-          const Truth part = Evaluate(Child(expr, i), row);
-          if (part == Truth::True) return part;
-          if (part == Truth::Unknown) result = part;
-        }
-        return result;
-      }
-      case ExprKind::And: {
-        Truth result = Truth::True;
-        for (std::uint32_t i = 0; i < expr.count; ++i) {
-          const Truth part = Evaluate(Child(expr, i), row);
-          if (part == Truth::False) return part;
-          if (part == Truth::Unknown) result = part;
-        }
-        return result;
-      }
+      case ExprKind::Or:
+        return AnyOf(expr, row);
+      case ExprKind::And:
+        return AllOf(expr, row);
       case ExprKind::Not:
         return Not(Evaluate(Child(expr, 0), row));
-      case ExprKind::Compare: {
-        const Value a = ValueOf(OperandAt(expr, 0), row);
-        const Value b = ValueOf(OperandAt(expr, 1), row);
-        if (expr.op == CompareOp::Equal && a.type == ColumnType::Text &&
-            b.type == ColumnType::Text) {
-          return a.text == b.text ? Truth::True : Truth::False;  // the common test, directly
-        }
-        return Holds(expr.op, Compare(a, b));
-      }
-      case ExprKind::Between: {
-        const Value subject = ValueOf(OperandAt(expr, 0), row);
-        const Truth low =
-            Holds(CompareOp::GreaterEqual, Compare(subject, ValueOf(OperandAt(expr, 1), row)));
-        const Truth high =
-            Holds(CompareOp::LessEqual, Compare(subject, ValueOf(OperandAt(expr, 2), row)));
-        Truth both = Truth::True;
-        if (low == Truth::False || high == Truth::False) {
-          both = Truth::False;
-        } else if (low == Truth::Unknown || high == Truth::Unknown) {
-          both = Truth::Unknown;
-        }
-        return expr.negated ? Not(both) : both;
-      }
-      case ExprKind::In: {
-        const Truth found =
-            scratch_.number_lists[index].count != 0 ? InNumbers(expr, index, row) : In(expr, row);
-        return expr.negated ? Not(found) : found;
-      }
+      case ExprKind::Compare:
+        return Comparison(expr, row);
+      case ExprKind::Between:
+        return Negated(expr, Between(expr, row));
+      case ExprKind::In:
+        return Negated(expr, scratch_.number_lists[index].count != 0 ? InNumbers(expr, index, row)
+                                                                     : In(expr, row));
       case ExprKind::IsNull: {
         const bool null = ValueOf(OperandAt(expr, 0), row).null;
         return null != expr.negated ? Truth::True : Truth::False;
       }
-      case ExprKind::Like: {
-        const Value subject = ValueOf(OperandAt(expr, 0), row);
-        if (subject.null) return Truth::Unknown;
-        bool matches = false;
-        const std::string_view pattern = parameters_[OperandAt(expr, 1).parameter].text;
-        if (subject.type == ColumnType::Text) {
-          matches = MatchesLike(subject.text, pattern);
-        } else {
-          scratch_.text.clear();
-          AppendText(scratch_.text, subject);
-          matches = MatchesLike(scratch_.text, pattern);
-        }
-        return matches != expr.negated ? Truth::True : Truth::False;
-      }
+      case ExprKind::Like:
+        return Negated(expr, Like(expr, row));
     }
     return Truth::False;
+  }
+
+  static Truth Negated(const Expr& expr, Truth truth) { return expr.negated ? Not(truth) : truth; }
+
+  Truth AnyOf(const Expr& expr, RowId row) {
+    Truth result = Truth::False;
+    for (std::uint32_t i = 0; i < expr.count; ++i) {
+      const Truth part = Evaluate(Child(expr, i), row);
+      if (part == Truth::True) return part;
+      if (part == Truth::Unknown) result = part;
+    }
+    return result;
+  }
+
+  Truth AllOf(const Expr& expr, RowId row) {
+    Truth result = Truth::True;
+    for (std::uint32_t i = 0; i < expr.count; ++i) {
+      const Truth part = Evaluate(Child(expr, i), row);
+      if (part == Truth::False) return part;
+      if (part == Truth::Unknown) result = part;
+    }
+    return result;
+  }
+
+  Truth Comparison(const Expr& expr, RowId row) const {
+    const Value a = ValueOf(OperandAt(expr, 0), row);
+    const Value b = ValueOf(OperandAt(expr, 1), row);
+    if (expr.op == CompareOp::Equal && a.type == ColumnType::Text && b.type == ColumnType::Text) {
+      return a.text == b.text ? Truth::True : Truth::False;  // the common test, directly
+    }
+    return Holds(expr.op, Compare(a, b));
+  }
+
+  Truth Between(const Expr& expr, RowId row) const {
+    const Value subject = ValueOf(OperandAt(expr, 0), row);
+    const Truth low =
+        Holds(CompareOp::GreaterEqual, Compare(subject, ValueOf(OperandAt(expr, 1), row)));
+    const Truth high =
+        Holds(CompareOp::LessEqual, Compare(subject, ValueOf(OperandAt(expr, 2), row)));
+    if (low == Truth::False || high == Truth::False) return Truth::False;
+    if (low == Truth::Unknown || high == Truth::Unknown) return Truth::Unknown;
+    return Truth::True;
+  }
+
+  Truth Like(const Expr& expr, RowId row) {
+    const Value subject = ValueOf(OperandAt(expr, 0), row);
+    if (subject.null) return Truth::Unknown;
+    const std::string_view pattern = parameters_[OperandAt(expr, 1).parameter].text;
+    if (subject.type == ColumnType::Text) {
+      return MatchesLike(subject.text, pattern) ? Truth::True : Truth::False;
+    }
+    scratch_.text.clear();
+    AppendText(scratch_.text, subject);
+    return MatchesLike(scratch_.text, pattern) ? Truth::True : Truth::False;
   }
 
   Truth In(const Expr& expr, RowId row) const {
