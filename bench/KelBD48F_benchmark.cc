@@ -667,10 +667,12 @@ BENCHMARK(ThreadsMap)
     ->Threads(1)
     ->Threads(kThreads)
     ->UseRealTime();
+// Three repetitions whatever the flags: each waits for its copies to settle.
 BENCHMARK(ColdFirstLookup)
     ->Name("Cold/FirstLookup")
     ->Arg(kLargest)
     ->Iterations(3)
+    ->Repetitions(3)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadTable)->Name("Load/Table")->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildCodeIndex)->Name("Load/CodeIndex")->Apply(Sizes)->Unit(benchmark::kMillisecond);
@@ -717,7 +719,7 @@ void PrintSummary(const RunSummary& run) {
       "%d threads / 1 thread (%u cores): engine %.2fx, control map %.2fx; engine / control %.2f "
       "[>= 0.8]\n",
       kThreads, std::thread::hardware_concurrency(), engine, control, engine / control);
-  const std::string cold = "Cold/FirstLookup/1000000/iterations:3";
+  const std::string cold = "Cold/FirstLookup/1000000/iterations:3/repeats:3";
   std::printf(
       "first lookup on a 1,000,000-row table: %.1f ms, %.0f MB/s of file (of which loading the "
       "bytes %.1f ms, the index %.1f ms)\n",
