@@ -1,5 +1,6 @@
 #include "QueryObject.h"
 
+#include <cstring>
 #include <new>
 
 bool QueryObject::make() {
@@ -8,6 +9,14 @@ bool QueryObject::make() {
   if (m_connection.m_pBase == nullptr) return false;
   m_connection.m_pctTable = new (std::nothrow) CTable_48F(*m_connection.m_pBase, "");
   return m_connection.m_pctTable != nullptr;
+}
+
+int QueryObject::checked(int result) {
+  // The engine's text for a call that ran out of memory.
+  if (result != 1 && std::strcmp(table().GetErrorText(), "out of memory") == 0) {
+    throw OutOfMemory();
+  }
+  return result;
 }
 
 void QueryObject::destroy() {

@@ -21,6 +21,9 @@
 
 #include "Requete_BdD.h"
 
+// Thrown where the engine ran out of memory; caught at the method's boundary.
+struct OutOfMemory {};
+
 class QueryObject {
  public:
   // Guards no query object yet: make() or adopt() gives it one.
@@ -43,8 +46,11 @@ class QueryObject {
   // Destroys the query object now and nulls m_pctTable.
   void destroy();
 
-  // ExecQuery's own value: 1 when the query ran.
-  int execute(const std::string& sql) { return table().ExecQuery(sql.c_str()); }
+  // ExecQuery's own value: 1 when the query ran. A query, or a value read,
+  // that ran out of memory throws OutOfMemory, which guarded() turns into the
+  // answer of a query that did not run: an answer built on it would be wrong
+  // (an empty value taken for a row's, a failed query for "no row").
+  int execute(const std::string& sql) { return checked(table().ExecQuery(sql.c_str())); }
   // true when ExecQuery returned exactly 1.
   bool run(const std::string& sql) { return execute(sql) == 1; }
   // GetRecordCount: the row count, -1 for a result without rows.
@@ -60,10 +66,18 @@ class QueryObject {
     read(column, value);
     return value;
   }
-  void read(const char* column, std::string& value) { table().GetStringValueAt(value, column); }
-  void read(const char* column, float& value) { table().GetFloatValueAt(value, column); }
+  void read(const char* column, std::string& value) {
+    checked(table().GetStringValueAt(value, column));
+  }
+  void read(const char* column, float& value) {
+    table().GetFloatValueAt(value, column);
+    checked(0);
+  }
   // A logical column as 1 (true) or 0 (false).
-  void readFlag(const char* column, int& flag) { table().GetBoolValueAt(flag, column); }
+  void readFlag(const char* column, int& flag) {
+    table().GetBoolValueAt(flag, column);
+    checked(0);
+  }
 
   // Calls `visit` once per row of the result, in the engine's order, each
   // row current in turn: MoveFirst, then MoveNext between rows, never past
@@ -90,6 +104,9 @@ class QueryObject {
   CTable_48F& table() { return *m_connection.m_pctTable; }
 
  private:
+  // `result` unless it is not 1 because the engine ran out of memory.
+  int checked(int result);
+
   Requete_BdD& m_connection;
   bool m_kept = false;
 };

@@ -23,16 +23,20 @@ Requete_BdD::~Requete_BdD() {
 
 int Requete_BdD::open(const std::string& path) {
   if (isOpen()) close();
-  if (path.empty()) {
-    LoadSetupPath("PathBdDMoteur=", "C:\\PELKARO", m_sChemin);
-  } else {
-    m_sChemin = path;
-  }
-  m_pBase = new (std::nothrow) CDatabase_48F("", "", nullptr);
-  if (m_pBase == nullptr) return 0;
-  m_pBase->SetChemin(m_sChemin.c_str());
-  m_pBase->SetCheminPrive(m_sChemin.c_str());
-  return 1;
+  // Without memory for the path the instance stays closed, as without memory
+  // for the handle.
+  return guarded(0, {}, [&] {
+    if (path.empty()) {
+      LoadSetupPath("PathBdDMoteur=", "C:\\PELKARO", m_sChemin);
+    } else {
+      m_sChemin = path;
+    }
+    m_pBase = new (std::nothrow) CDatabase_48F("", "", nullptr);
+    if (m_pBase == nullptr) return 0;
+    m_pBase->SetChemin(m_sChemin.c_str());
+    m_pBase->SetCheminPrive(m_sChemin.c_str());
+    return 1;
+  });
 }
 
 int Requete_BdD::isOpen() {
@@ -71,28 +75,28 @@ bool Requete_BdD::startQuery(const char* entryText, bool shortPattern, QueryObje
   return true;
 }
 
-int Requete_BdD::lookupSingleRow(const std::string& sql, const char* column, std::string& value) {
+int Requete_BdD::lookupSingleRow(const SqlSource& sql, const char* column, std::string& value) {
   return singleRow(nullptr, false, sql, column, value, "");
 }
 
-int Requete_BdD::lookupSingleRowTraced(const char* entryText, const std::string& sql,
+int Requete_BdD::lookupSingleRowTraced(const char* entryText, const SqlSource& sql,
                                        const char* column, std::string& value) {
   return singleRow(entryText, true, sql, column, value, "");
 }
 
-int Requete_BdD::lookupSingleRowWithEntry(const char* entryText, const std::string& sql,
+int Requete_BdD::lookupSingleRowWithEntry(const char* entryText, const SqlSource& sql,
                                           const char* column, std::string& value,
                                           const char* missing) {
   return singleRow(entryText, false, sql, column, value, missing);
 }
 
-int Requete_BdD::singleRow(const char* entryText, bool shortPattern, const std::string& sql,
+int Requete_BdD::singleRow(const char* entryText, bool shortPattern, const SqlSource& sql,
                            const char* column, std::string& value, const char* missing) {
   return guarded(
       [&] {
         QueryObject query(*this);
         if (!startQuery(entryText, shortPattern, query)) return 0;
-        if (query.run(sql) && query.count() == 1) {
+        if (query.run(sql.text()) && query.count() == 1) {
           query.first();
           query.read(column, value);
           if (shortPattern) Trace("resultat :", value, "\n");
@@ -115,7 +119,7 @@ int Requete_BdD::singleRow(const char* entryText, bool shortPattern, const std::
       });
 }
 
-int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const std::optional<std::string>& sql,
+int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const SqlSource& sql,
                                 std::initializer_list<std::string*> outputs,
                                 const std::string& missing, RowReader read) {
   return guarded(0, outputs, [&] {
@@ -132,7 +136,7 @@ int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const std::optiona
     const auto setMissing = [&] {
       for (std::string* output : outputs) *output = missing;
     };
-    if (!sql || !query.run(*sql)) {
+    if (!sql.exists() || !query.run(sql.text())) {
       TracePrefixed(queryName, "Erreur requete KO\n");
       setMissing();
       return 0;

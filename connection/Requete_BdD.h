@@ -53,7 +53,7 @@ class VANTOREL_API Requete_BdD {
   //   int BdD_Fournisseur::getNomFournisseur(const std::string& p_sCode, std::string& p_sNom) {
   //     return lookupSingleRowTraced(
   //         "BdD_Fournisseur::getNomFournisseur\n",
-  //         SqlText("SELECT NOM_FOURSS FROM FOURNISS WHERE F = '", quoted(p_sCode), "'"),
+  //         Sql("SELECT NOM_FOURSS FROM FOURNISS WHERE F = '", quoted(p_sCode), "'"),
   //         "NOM_FOURSS", p_sNom);
   //   }
   //
@@ -61,20 +61,57 @@ class VANTOREL_API Requete_BdD {
   // the scope guard that releases the query object on every path, inside
   // guarded() so that no exception leaves the exported method.
 
+  // The SQL text of a helper's query, joined inside the helper, so that an
+  // allocation that fails while it is joined answers as a query that did not
+  // run: made from the lazy pieces of Sql(...) (SqlText.h), from a text
+  // already joined, or from no text at all (std::nullopt: the method refused
+  // to build it from a caller's value; nothing is then sent to the engine).
+  // A reference, valid for the call it is made for.
+  class SqlSource {
+   public:
+    SqlSource(const std::string& text)  // NOLINT: a text stands for its source
+        : m_source(&text), m_append([](const void* t, std::string& sql) {
+            sql += *static_cast<const std::string*>(t);
+          }) {}
+    SqlSource(const char* text)  // NOLINT: a fixed text stands for its source
+        : m_source(text),
+          m_append([](const void* t, std::string& sql) { sql += static_cast<const char*>(t); }) {}
+    SqlSource(const std::optional<std::string>& text)  // NOLINT
+        : m_source(text ? &*text : nullptr), m_append([](const void* t, std::string& sql) {
+            sql += *static_cast<const std::string*>(t);
+          }) {}
+    template <class Pieces, class = decltype(&Pieces::appendTo)>
+    SqlSource(const Pieces& pieces)  // NOLINT: made from Sql(...) at each call
+        : m_source(&pieces), m_append([](const void* p, std::string& sql) {
+            static_cast<const Pieces*>(p)->appendTo(sql);
+          }) {}
+    // false for a refused text.
+    bool exists() const { return m_source != nullptr; }
+    std::string text() const {
+      std::string sql;
+      if (m_source != nullptr) m_append(m_source, sql);
+      return sql;
+    }
+
+   private:
+    const void* m_source;
+    void (*m_append)(const void*, std::string&);
+  };
+
   // Single-row lookup: on a closed instance 0 with `value` unchanged; no
   // query object: 0, `value` unchanged; `sql` ran and gave exactly one row:
   // `column` of that row into `value`, 1; otherwise `value` = "", 0. The
   // query object never outlives the call.
-  int lookupSingleRow(const std::string& sql, const char* column, std::string& value);
+  int lookupSingleRow(const SqlSource& sql, const char* column, std::string& value);
   // The same with the short trace pattern: `entryText` first, "erreur1\n" /
   // "erreur2\n" on the early failures, "resultat :", the value, "\n" on
   // success, "Requete KO\n" after a failed query or row count.
-  int lookupSingleRowTraced(const char* entryText, const std::string& sql, const char* column,
+  int lookupSingleRowTraced(const char* entryText, const SqlSource& sql, const char* column,
                             std::string& value);
   // The same with `entryText` as its only trace, and `value` set to `missing`
   // instead of "" after a failed query or row count (the early failures still
   // leave it unchanged).
-  int lookupSingleRowWithEntry(const char* entryText, const std::string& sql, const char* column,
+  int lookupSingleRowWithEntry(const char* entryText, const SqlSource& sql, const char* column,
                                std::string& value, const char* missing = "");
 
   // What a lookup of the prefixed trace frame states about itself. Each
@@ -118,11 +155,9 @@ class VANTOREL_API Requete_BdD {
   // unchanged; a query that did not run: "Erreur requete KO\n", every string
   // of `outputs` set to `missing` (in order), 0; no row: the same strings set
   // to `missing`, "process KO\n", `noRowResult`; otherwise `read` on the
-  // first row, 1. The query object never outlives the call. `sql` is
-  // std::nullopt where the method refused to build its text from a caller's
-  // value: that answers as a query that did not run, and nothing is sent to
-  // the engine.
-  int lookupPrefixed(const PrefixedLookup& lookup, const std::optional<std::string>& sql,
+  // first row, 1. The query object never outlives the call. A refused `sql`
+  // answers as a query that did not run, and nothing is sent to the engine.
+  int lookupPrefixed(const PrefixedLookup& lookup, const SqlSource& sql,
                      std::initializer_list<std::string*> outputs, const std::string& missing,
                      RowReader read);
 
@@ -165,8 +200,8 @@ class VANTOREL_API Requete_BdD {
  private:
   // The steps every single-row lookup shares: `entryText` first unless it is
   // null, the rest of the short trace pattern when `shortPattern` is set.
-  int singleRow(const char* entryText, bool shortPattern, const std::string& sql,
-                const char* column, std::string& value, const char* missing);
+  int singleRow(const char* entryText, bool shortPattern, const SqlSource& sql, const char* column,
+                std::string& value, const char* missing);
 };
 
 #endif  // VANTOREL_CONNECTION_REQUETE_BDD_H_

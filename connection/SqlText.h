@@ -16,6 +16,8 @@
 #define VANTOREL_CONNECTION_SQLTEXT_H_
 
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 struct QuotedValue {
   const std::string& value;
@@ -65,6 +67,29 @@ std::string SqlText(const Pieces&... pieces) {
   std::string sql;
   (AppendSqlPiece(sql, pieces), ...);
   return sql;
+}
+
+// The pieces of an SQL text, joined only when appendTo() runs: what a lookup
+// hands to a helper of Requete_BdD, which joins the text inside its guard.
+// It refers to the values it was made from, so it lives only as the argument
+// of the call it is made for:
+//
+//   return lookupSingleRow(Sql("SELECT A FROM T WHERE K = '", quoted(key), "'"), "A", value);
+template <class... Pieces>
+class SqlPieces {
+ public:
+  explicit SqlPieces(const Pieces&... pieces) : m_pieces(pieces...) {}
+  void appendTo(std::string& sql) const {
+    std::apply([&](const auto&... piece) { (AppendSqlPiece(sql, piece), ...); }, m_pieces);
+  }
+
+ private:
+  std::tuple<Pieces...> m_pieces;
+};
+
+template <class... Pieces>
+SqlPieces<std::decay_t<const Pieces&>...> Sql(const Pieces&... pieces) {
+  return SqlPieces<std::decay_t<const Pieces&>...>(pieces...);
 }
 
 #endif  // VANTOREL_CONNECTION_SQLTEXT_H_

@@ -22,8 +22,8 @@
 // class-level operators below let tests make such allocations fail. No
 // exception leaves a method: a call that runs out of memory answers as one
 // that did not run (ExecQuery 0 with the error text "out of memory", a read
-// ""/0), and a handle or query object made while memory ran out answers
-// every call so.
+// ""/0 with GetErrorText() then "out of memory"), and a handle or query object made while memory
+// ran out answers every call so.
 #ifndef VANTOREL_PLATFORM_KELBD48F_H_
 #define VANTOREL_PLATFORM_KELBD48F_H_
 

@@ -300,6 +300,8 @@ int CTable_48F::GetStringValueAt(std::string& value, const char* column) {
     kelbd48f::AppendText(value, cell);
   } catch (...) {
     value.clear();
+    // Within the string's own room: the assignment itself needs no memory.
+    state_->error = kelbd48f::kOutOfMemory;
     return 0;
   }
   return 1;
@@ -311,6 +313,7 @@ float CTable_48F::GetFloatValueAt(float& value, const char* column) {
   try {
     if (state_ == nullptr || !state_->ValueAt(column, cell) || cell.null) return value;
   } catch (...) {
+    state_->error = kelbd48f::kOutOfMemory;
     return value;
   }
   double number = cell.number;
@@ -327,6 +330,7 @@ int CTable_48F::GetBoolValueAt(int& value, const char* column) {
   try {
     if (state_ == nullptr || !state_->ValueAt(column, cell) || cell.null) return value;
   } catch (...) {
+    state_->error = kelbd48f::kOutOfMemory;
     return value;
   }
   if (cell.type == kelbd48f::ColumnType::Text) {

@@ -47,42 +47,42 @@ int BdD_PaysPlt::getNomPf(const std::string& p_sCodePays, const std::string& p_s
   return guarded(0, {&p_sNomPf}, [&] {
     Trace("BdD_PaysPlt::getNomPf: '", p_sCodePays, "'\n");
     // The traces after the query spell the method "getNomPF".
-    return lookupPrefixed({"BdD_PaysPlt::getNomPf: ", 1, PrefixedLookup::RowTest::AtLeastOne,
-                           "BdD_PaysPlt::getNomPF: "},
-                          SqlText("SELECT PF PF, CODE_LGE LG FROM Pays_plt WHERE CODE_PAY = '",
-                                  quoted(p_sCodePays), "'"),
-                          {&p_sNomPf}, "", [&](QueryObject& rows) {
-                            // The country's only platform, whatever its language.
-                            if (rows.count() == 1) {
-                              rows.read("PF", p_sNomPf);
-                              Trace("BdD_PaysPlt::getNomPF: OK '", p_sNomPf, "'\n");
-                              return;
-                            }
-                            p_sNomPf.clear();
-                            rows.forEachRow([&] {
-                              if (rows.text("LG") != p_sCodeLangue) return true;
-                              rows.read("PF", p_sNomPf);
-                              return false;
-                            });
-                            if (!p_sNomPf.empty()) return;
-                            if (p_sCodeLangue == "GB") {
-                              p_sNomPf = "COV";
-                              return;
-                            }
-                            // The platform of the language alone, looked up on this instance:
-                            // this query object goes first, the fall-back makes its own. A
-                            // failed fall-back leaves the platform "".
-                            rows.destroy();
-                            getNomPfPourUneLangue(p_sCodeLangue, p_sNomPf);
-                          });
+    return lookupPrefixed(
+        {"BdD_PaysPlt::getNomPf: ", 1, PrefixedLookup::RowTest::AtLeastOne,
+         "BdD_PaysPlt::getNomPF: "},
+        Sql("SELECT PF PF, CODE_LGE LG FROM Pays_plt WHERE CODE_PAY = '", quoted(p_sCodePays), "'"),
+        {&p_sNomPf}, "", [&](QueryObject& rows) {
+          // The country's only platform, whatever its language.
+          if (rows.count() == 1) {
+            rows.read("PF", p_sNomPf);
+            Trace("BdD_PaysPlt::getNomPF: OK '", p_sNomPf, "'\n");
+            return;
+          }
+          p_sNomPf.clear();
+          rows.forEachRow([&] {
+            if (rows.text("LG") != p_sCodeLangue) return true;
+            rows.read("PF", p_sNomPf);
+            return false;
+          });
+          if (!p_sNomPf.empty()) return;
+          if (p_sCodeLangue == "GB") {
+            p_sNomPf = "COV";
+            return;
+          }
+          // The platform of the language alone, looked up on this instance:
+          // this query object goes first, the fall-back makes its own. A
+          // failed fall-back leaves the platform "".
+          rows.destroy();
+          getNomPfPourUneLangue(p_sCodeLangue, p_sNomPf);
+        });
   });
 }
 
 int BdD_PaysPlt::getNomPfPourUneLangue(const std::string& p_sCodeLangue, std::string& p_sNomPf) {
   return lookupPrefixed(
       {"BdD_PaysPlt::getNomPfPourUneLangue: ", 1},
-      SqlText("SELECT PF PF FROM Pays_plt WHERE CODE_LGE = '", quoted(p_sCodeLangue), "'"),
-      {&p_sNomPf}, "", [&](QueryObject& row) {
+      Sql("SELECT PF PF FROM Pays_plt WHERE CODE_LGE = '", quoted(p_sCodeLangue), "'"), {&p_sNomPf},
+      "", [&](QueryObject& row) {
         row.read("PF", p_sNomPf);
         Trace("BdD_PaysPlt::getNomPfPourUneLangue: OK '", p_sNomPf, "'\n");
       });
@@ -94,7 +94,7 @@ int BdD_PaysPlt::getPaysDico(const std::string& p_sCodePays, std::string& p_sNom
     // No row count is taken: the first row of what the query gave is read.
     return lookupPrefixed(
         {"BdD_PaysPlt::getPaysDico: ", 1, PrefixedLookup::RowTest::NotTaken, nullptr, false},
-        SqlText("SELECT NOM_DICO FROM Pays_plt WHERE CODE_PAY = '", quoted(p_sCodePays), "'"),
+        Sql("SELECT NOM_DICO FROM Pays_plt WHERE CODE_PAY = '", quoted(p_sCodePays), "'"),
         {&p_sNomDico}, "", [&](QueryObject& row) {
           row.read("NOM_DICO", p_sNomDico);
           Trace("BdD_PaysPlt::getPaysDico: OK '", p_sNomDico, "'\n");

@@ -10,8 +10,7 @@ int BdD_PlateFrm::getPfInfo(const std::string& p_sPf, std::string& p_sCodeApp, s
     Trace("BdD_PlateFrm::getPfInfo: '", p_sPf, "'\n");
     return lookupPrefixed(
         {"BdD_PlateFrm::getPfInfo: ", 1},
-        SqlText("SELECT PF, CODE_APP, MAIL, MAIL_COMPL FROM PLATEFRM WHERE PF = '", quoted(p_sPf),
-                "'"),
+        Sql("SELECT PF, CODE_APP, MAIL, MAIL_COMPL FROM PLATEFRM WHERE PF = '", quoted(p_sPf), "'"),
         {&p_sMail, &p_sMailCompl, &p_sCodeApp}, "", [&](QueryObject& row) {
           row.read("MAIL", p_sMail);
           row.read("MAIL_COMPL", p_sMailCompl);

@@ -257,8 +257,6 @@ int BdD_Compatibilite::checkCompatibility(const std::string& p_sVehicule,
                                           const StringArray& p_tvsRefSoft,
                                           const StringArray& p_tvsFSAVs, std::string& p_sFichiers,
                                           int& p_iTelechargeable) {
-  // Whatever stops the check on the way (an allocation that failed) ends it
-  // as an error ending does: nothing to download.
   const auto nothingToDownload = [&] {
     p_sFichiers.clear();
     p_iTelechargeable = 0;
@@ -299,5 +297,11 @@ int BdD_Compatibilite::checkCompatibility(const std::string& p_sVehicule,
         if (!chosen) nothingToDownload();
         return 1;
       },
-      nothingToDownload);
+      [&] {
+        // Whatever stops the check on the way (memory that ran out) answers
+        // as a check that could not start, with nothing to download: its
+        // verdict would rest on queries that did not run.
+        nothingToDownload();
+        return 0;
+      });
 }

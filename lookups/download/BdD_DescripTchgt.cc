@@ -9,8 +9,8 @@ int BdD_DescripTchgt::getDescriptionTelechargement(const std::string& p_sVehicul
                                                    std::string& p_sDescription) {
   return lookupSingleRowTraced(
       "BdD_DescripTchgt::getDescriptionTelechargement\n",
-      SqlText("SELECT DESCRIPT FROM DESCTLCH WHERE VEHICULE = '", quoted(p_sVehicule),
-              "' AND FSAV = '", quoted(p_sFSAV), "' AND EDITION = '", quoted(p_sEdition),
-              "' AND REFLOG = '", quoted(p_sRefLog), "'"),
+      Sql("SELECT DESCRIPT FROM DESCTLCH WHERE VEHICULE = '", quoted(p_sVehicule), "' AND FSAV = '",
+          quoted(p_sFSAV), "' AND EDITION = '", quoted(p_sEdition), "' AND REFLOG = '",
+          quoted(p_sRefLog), "'"),
       "DESCRIPT", p_sDescription);
 }

@@ -42,11 +42,10 @@ std::string BdD_JDD::faultCodeValue(const char* entryText, const char* select, c
                                     const std::string& vehicle) {
   std::string value;
   guarded(0, {&value}, [&] {
-    return lookupSingleRowWithEntry(
-        entryText,
-        SqlText(select, quoted(code), "'", "AND NOM_GPC2_VEH = '", quoted(vehicle), "'",
-                "AND CODE_UCE = '", quoted(ecu), "'"),
-        column, value);
+    return lookupSingleRowWithEntry(entryText,
+                                    Sql(select, quoted(code), "'", "AND NOM_GPC2_VEH = '",
+                                        quoted(vehicle), "'", "AND CODE_UCE = '", quoted(ecu), "'"),
+                                    column, value);
   });
   return value;
 }

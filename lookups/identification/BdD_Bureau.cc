@@ -4,24 +4,24 @@
 
 int BdD_Bureau::getVehicule(const std::string& p_sCodeVeh, std::string& p_sNomVeh) {
   return lookupSingleRow(
-      SqlText("SELECT NOMVEH FROM BUR_VEH WHERE CODE_VEH = '", quoted(p_sCodeVeh), "'"), "NOMVEH",
+      Sql("SELECT NOMVEH FROM BUR_VEH WHERE CODE_VEH = '", quoted(p_sCodeVeh), "'"), "NOMVEH",
       p_sNomVeh);
 }
 
 int BdD_Bureau::getNomInterneVehicule(const std::string& p_sCodeVeh, std::string& p_sNomInterne) {
   return lookupSingleRow(
-      SqlText("SELECT NOMINTERNE FROM BUR_VEH WHERE CODE_VEH = '", quoted(p_sCodeVeh), "'"),
+      Sql("SELECT NOMINTERNE FROM BUR_VEH WHERE CODE_VEH = '", quoted(p_sCodeVeh), "'"),
       "NOMINTERNE", p_sNomInterne);
 }
 
 int BdD_Bureau::getLangue(const std::string& p_sCodeLangue, std::string& p_sLangue) {
   return lookupSingleRow(
-      SqlText("SELECT LANGUE FROM BUR_LANG WHERE CODE_LANG = '", quoted(p_sCodeLangue), "'"),
-      "LANGUE", p_sLangue);
+      Sql("SELECT LANGUE FROM BUR_LANG WHERE CODE_LANG = '", quoted(p_sCodeLangue), "'"), "LANGUE",
+      p_sLangue);
 }
 
 int BdD_Bureau::getCodeJava(std::string& p_sCodeLangue, const std::string& p_sLangue) {
   return lookupSingleRow(
-      SqlText("SELECT CODE_LANG FROM BUR_LANG WHERE LANGUE = '", quoted(p_sLangue), "'"),
-      "CODE_LANG", p_sCodeLangue);
+      Sql("SELECT CODE_LANG FROM BUR_LANG WHERE LANGUE = '", quoted(p_sLangue), "'"), "CODE_LANG",
+      p_sCodeLangue);
 }

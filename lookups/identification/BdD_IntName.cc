@@ -22,15 +22,14 @@ int BdD_IntName::getNomInterneViaDAM(const std::string& p_sTypeCom, long p_lDAM,
     TraceEntry(kName, p_sTypeCom, p_lDAM);
     // Only a count of -1 is no row; where none applies, the type code stands
     // for the internal name.
-    return lookupPrefixed(
-        {kName, 1, PrefixedLookup::RowTest::NotMinusOne},
-        SqlText("SELECT NOM_INT FROM INTNAME WHERE TYPE_COM = '", quoted(p_sTypeCom), "' ",
-                "AND DAM_MIN <= ", decimal(p_lDAM), " ", "AND (DAM_MAX >= ", decimal(p_lDAM),
-                " OR DAM_MAX = ", decimal(-1), ")"),
-        {&p_sNomInt}, p_sTypeCom, [&](QueryObject& row) {
-          row.read("NOM_INT", p_sNomInt);
-          TraceMessage("BdD_IntName::getNomInterneViaDAM: process OK\n");
-        });
+    return lookupPrefixed({kName, 1, PrefixedLookup::RowTest::NotMinusOne},
+                          Sql("SELECT NOM_INT FROM INTNAME WHERE TYPE_COM = '", quoted(p_sTypeCom),
+                              "' ", "AND DAM_MIN <= ", decimal(p_lDAM), " ", "AND (DAM_MAX >= ",
+                              decimal(p_lDAM), " OR DAM_MAX = ", decimal(-1), ")"),
+                          {&p_sNomInt}, p_sTypeCom, [&](QueryObject& row) {
+                            row.read("NOM_INT", p_sNomInt);
+                            TraceMessage("BdD_IntName::getNomInterneViaDAM: process OK\n");
+                          });
   });
 }
 

@@ -5,6 +5,5 @@
 int BdD_CodeErreur::getPhraseCodeErreur(const std::string& p_sCode, std::string& p_sPhrase) {
   return lookupSingleRowWithEntry(
       "BdD_CodeErreur::getPhraseCodeErreur\n",
-      SqlText("SELECT PHRASE FROM CODEERR WHERE CODE = '", quoted(p_sCode), "'"), "PHRASE",
-      p_sPhrase);
+      Sql("SELECT PHRASE FROM CODEERR WHERE CODE = '", quoted(p_sCode), "'"), "PHRASE", p_sPhrase);
 }

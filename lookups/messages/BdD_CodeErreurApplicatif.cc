@@ -6,6 +6,5 @@ int BdD_CodeErreurApplicatif::getPhraseCodeErreur(const std::string& p_sCode,
                                                   std::string& p_sPhrase) {
   return lookupSingleRowWithEntry(
       "BdD_CodeErreurApplicatif::getPhraseCodeErreur\n",
-      SqlText("SELECT PHRASE FROM CODERAPP WHERE CODE = '", quoted(p_sCode), "'"), "PHRASE",
-      p_sPhrase);
+      Sql("SELECT PHRASE FROM CODERAPP WHERE CODE = '", quoted(p_sCode), "'"), "PHRASE", p_sPhrase);
 }

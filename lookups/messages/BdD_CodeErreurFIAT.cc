@@ -5,6 +5,5 @@
 int BdD_CodeErreurFIAT::getPhraseCodeErreur(const std::string& p_sCode, std::string& p_sPhrase) {
   return lookupSingleRowWithEntry(
       "BdD_CodeErreurFIAT::getPhraseCodeErreur\n",
-      SqlText("SELECT PHRASE FROM MSGFIAT WHERE CODE = '", quoted(p_sCode), "'"), "PHRASE",
-      p_sPhrase);
+      Sql("SELECT PHRASE FROM MSGFIAT WHERE CODE = '", quoted(p_sCode), "'"), "PHRASE", p_sPhrase);
 }

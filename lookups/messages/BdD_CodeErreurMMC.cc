@@ -4,6 +4,6 @@
 
 int BdD_CodeErreurMMC::getPhraseCodeErreur(const std::string& p_sCode, std::string& p_sPhrase) {
   p_sPhrase.clear();
-  return lookupSingleRow(SqlText("SELECT PHRASE FROM MSGMMC WHERE CODE = '", quoted(p_sCode), "'"),
+  return lookupSingleRow(Sql("SELECT PHRASE FROM MSGMMC WHERE CODE = '", quoted(p_sCode), "'"),
                          "PHRASE", p_sPhrase);
 }

@@ -17,13 +17,13 @@ int BdD_Dovuza::getPhraseCodeErreur(const std::string& p_sCode, std::string& p_s
   return lookupSingleRowWithEntry(
       "BdD_Dovuza::getPhraseCodeErreur(cha\xee"
       "ne)\n",
-      SqlText(kPhraseSql, quoted(p_sCode), "'"), "LIBELLE", p_sPhrase, kDefaultPhrase);
+      Sql(kPhraseSql, quoted(p_sCode), "'"), "LIBELLE", p_sPhrase, kDefaultPhrase);
 }
 
 int BdD_Dovuza::getPhraseCodeErreur(long p_lCode, std::string& p_sPhrase) {
   // The number stands between the quotes, as a text code would.
   return lookupSingleRowWithEntry("BdD_Dovuza::getPhraseCodeErreur(entier)\n",
-                                  SqlText(kPhraseSql, decimal(p_lCode), "'"), "LIBELLE", p_sPhrase,
+                                  Sql(kPhraseSql, decimal(p_lCode), "'"), "LIBELLE", p_sPhrase,
                                   kDefaultPhrase);
 }
 

@@ -5,6 +5,6 @@
 int BdD_LibelleMnemo::getLibelleFromMnemo(const std::string& p_sMnemo, std::string& p_sPhrase) {
   return lookupSingleRowWithEntry(
       "BdD_LibelleMnemo::getLibelleFromMnemo\n",
-      SqlText("SELECT PHRASE FROM NOMMNEMO WHERE MNEMO = '", quoted(p_sMnemo), "'"), "PHRASE",
+      Sql("SELECT PHRASE FROM NOMMNEMO WHERE MNEMO = '", quoted(p_sMnemo), "'"), "PHRASE",
       p_sPhrase);
 }
