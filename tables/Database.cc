@@ -14,10 +14,18 @@
 
 namespace kelbd48f {
 
+// The error text of a query object whose state could not be allocated, of a
+// query that ran out of memory, and of the queries of a handle whose path
+// could not be kept for want of memory.
+const char kOutOfMemory[] = "out of memory";
+
 class DatabaseState {
  public:
   std::string chemin;
   std::string chemin_prive;
+  // SetChemin ran out of memory: the handle has no path, and its queries
+  // say why rather than that no path was given.
+  bool chemin_lost = false;
   // The store's entry for chemin, found by the first query after SetChemin.
   std::mutex mutex;
   std::shared_ptr<DatabaseDirectory> directory;
@@ -28,6 +36,10 @@ class DatabaseState {
   std::shared_ptr<DatabaseDirectory> Directory(std::string& error) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!directory) {
+      if (chemin_lost) {
+        error = kOutOfMemory;
+        return nullptr;
+      }
       if (chemin.empty()) {
         error = "no database directory: SetChemin was not called";
         return nullptr;
@@ -124,10 +136,6 @@ bool TakeFailure(std::atomic<int>& pending) {
   return false;
 }
 
-// The error text of a query object whose state could not be allocated, and
-// of a query that ran out of memory.
-const char kOutOfMemory[] = "out of memory";
-
 void RunQuery(QueryState& state, const char* sql) {
   if (sql == nullptr) {
     state.error = "no SQL text";
@@ -185,7 +193,9 @@ int CDatabase_48F::SetChemin(const char* path) {
     // fail) rather than the previous one.
     state_->directory.reset();
     state_->chemin.clear();
+    state_->chemin_lost = true;
     state_->chemin = path != nullptr ? path : "";
+    state_->chemin_lost = false;
   } catch (...) {
     return 0;
   }
