@@ -9,6 +9,7 @@
 //   values it binds, written back as arguments (lists between "[" and "]",
 //   elements escaped), bind to the same values, as bytes (raw) and from
 //   UTF-8.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,47 +31,67 @@ void Check(bool holds, const char* what) {
   std::abort();
 }
 
+// The options' long names and the member each sets.
+struct FlagOption {
+  const char* name;
+  bool Options::*member;
+};
+const FlagOption kFlagOptions[] = {
+    {"--trace", &Options::trace},     {"--sql", &Options::sql}, {"--json", &Options::json},
+    {"--csv", &Options::csv},         {"--tsv", &Options::tsv}, {"--no-header", &Options::noHeader},
+    {"--value", &Options::value},     {"--raw", &Options::raw}, {"--help", &Options::help},
+    {"--version", &Options::version},
+};
+
+void Given(Options& options, const std::string& name) {
+  if (std::find(options.given.begin(), options.given.end(), name) == options.given.end()) {
+    options.given.push_back(name);
+  }
+}
+
 // The reference reading of the options: true with the options and words,
 // false for an unknown option or --db without a directory.
 bool ReadOptions(const std::vector<std::string>& args, Options& options,
                  std::vector<std::string>& words) {
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+    std::string arg = args[i];
     if (arg == "--") {
       words.insert(words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       return true;
     }
+    if (arg == "-h") arg = "--help";
+    if (arg == "-V") arg = "--version";
     if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) {
       words.push_back(arg);
-    } else if (arg == "--db") {
+      continue;
+    }
+    if (arg == "--db") {
       if (i + 1 == args.size()) return false;
       options.database = args[++i];
-    } else if (arg.compare(0, 5, "--db=") == 0) {
-      options.database = arg.substr(5);
-    } else if (arg == "--trace") {
-      options.trace = true;
-    } else if (arg == "--sql") {
-      options.sql = true;
-    } else if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "--csv") {
-      options.csv = true;
-    } else if (arg == "--raw") {
-      options.raw = true;
-    } else if (arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else {
-      return false;
+      Given(options, "--db");
+      continue;
     }
+    if (arg.compare(0, 5, "--db=") == 0) {
+      options.database = arg.substr(5);
+      Given(options, "--db");
+      continue;
+    }
+    const FlagOption* flag = nullptr;
+    for (const FlagOption& candidate : kFlagOptions) {
+      if (arg == candidate.name) flag = &candidate;
+    }
+    if (flag == nullptr) return false;
+    options.*(flag->member) = true;
+    Given(options, flag->name);
   }
   return true;
 }
 
 bool SameOptions(const Options& a, const Options& b) {
-  return a.database == b.database && a.trace == b.trace && a.sql == b.sql && a.json == b.json &&
-         a.csv == b.csv && a.raw == b.raw && a.help == b.help && a.version == b.version;
+  for (const FlagOption& flag : kFlagOptions) {
+    if (a.*(flag.member) != b.*(flag.member)) return false;
+  }
+  return a.database == b.database && a.given == b.given;
 }
 
 bool SameValues(const LookupEntry& entry, const std::vector<Value>& a,
