@@ -1,6 +1,8 @@
 // CDatabase_48F and CTable_48F over the engine, and the process-wide hooks
 // (observer, allocation failures, live counters).
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -19,6 +21,12 @@ namespace kelbd48f {
 // could not be kept for want of memory.
 const char kOutOfMemory[] = "out of memory";
 
+// What a query works with besides its result, kept by a handle.
+struct HandleScratch {
+  QueryScratch query;
+  std::shared_ptr<DatabaseDirectory> directory;  // the handle's, while it stays the same
+};
+
 class DatabaseState {
  public:
   std::string chemin;
@@ -31,9 +39,12 @@ class DatabaseState {
   std::shared_ptr<DatabaseDirectory> directory;
   // Working room of the queries on this handle; one query at a time holds it.
   std::mutex scratch_mutex;
-  QueryScratch scratch;
+  HandleScratch scratch;
 
-  std::shared_ptr<DatabaseDirectory> Directory(std::string& error) {
+  // The directory, also in `held` (a query's own reference, copied only
+  // when it changes: a copy per query would make every thread write the
+  // count of the directory that they share); nullptr with `error` set.
+  DatabaseDirectory* Directory(std::shared_ptr<DatabaseDirectory>& held, std::string& error) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!directory) {
       if (chemin_lost) {
@@ -46,7 +57,8 @@ class DatabaseState {
       }
       directory = TableStore::Instance().Directory(chemin);
     }
-    return directory;
+    if (held != directory) held = directory;
+    return held.get();
   }
 };
 
@@ -123,8 +135,31 @@ void Notify(KelEvent event, const char* text) {
 
 std::atomic<int> failing_databases{0};
 std::atomic<int> failing_tables{0};
-std::atomic<int> live_databases{0};
-std::atomic<int> live_tables{0};
+// A count that threads change at once: spread over cache lines by the
+// object counted, so that objects made and released on different threads
+// do not contend for one line (nor for the line of what lies beside it).
+class SpreadCount {
+ public:
+  void Add(const void* object, int delta) { slots_[SlotOf(object)].value += delta; }
+  int Total() const {
+    int total = 0;
+    for (const Slot& slot : slots_) total += slot.value.load();
+    return total;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 64;
+  struct alignas(64) Slot {
+    std::atomic<int> value{0};
+  };
+  static std::size_t SlotOf(const void* object) {
+    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(object) >> 6) % kSlots;
+  }
+  Slot slots_[kSlots];
+};
+
+SpreadCount live_databases;
+SpreadCount live_tables;
 thread_local std::string last_error;
 
 // Takes one pending failure from `pending`; true when this allocation fails.
@@ -144,12 +179,13 @@ void RunQuery(QueryState& state, const char* sql) {
   // Queries on one handle from several threads at once each get room of
   // their own; the usual single one reuses the handle's.
   std::unique_lock<std::mutex> lock(state.database_state.scratch_mutex, std::try_to_lock);
-  std::unique_ptr<QueryScratch> own;
-  if (!lock.owns_lock()) own.reset(new QueryScratch());
-  QueryScratch& scratch = own ? *own : state.database_state.scratch;
+  std::unique_ptr<HandleScratch> own;
+  if (!lock.owns_lock()) own.reset(new HandleScratch());
+  HandleScratch& handle = own ? *own : state.database_state.scratch;
+  QueryScratch& scratch = handle.query;
   if (!PrepareShape(sql, scratch, state.error)) return;
-  std::shared_ptr<DatabaseDirectory> directory = state.database_state.Directory(state.error);
-  if (!directory) return;
+  DatabaseDirectory* directory = state.database_state.Directory(handle.directory, state.error);
+  if (directory == nullptr) return;
   const Statement& statement = scratch.shape().statement;
   std::shared_ptr<const Table> table =
       directory->Open(statement.table, statement.table_quoted, state.error);
@@ -174,14 +210,14 @@ using kelbd48f::Value;
 // allocated (state_ null) answers every call as one that did not run.
 CDatabase_48F::CDatabase_48F(const char*, const char*, const char*)
     : state_(new (std::nothrow) kelbd48f::DatabaseState()) {
-  ++kelbd48f::live_databases;
+  kelbd48f::live_databases.Add(this, 1);
   kelbd48f::Notify(KelEvent::DatabaseCreated, "");
 }
 
 CDatabase_48F::~CDatabase_48F() {
   kelbd48f::Notify(KelEvent::DatabaseDestroyed, "");
   delete state_;
-  --kelbd48f::live_databases;
+  kelbd48f::live_databases.Add(this, -1);
 }
 
 int CDatabase_48F::SetChemin(const char* path) {
@@ -238,14 +274,14 @@ void CDatabase_48F::operator delete(void* memory) noexcept {
 CTable_48F::CTable_48F(const CDatabase_48F& database, const char*)
     : state_(database.state_ != nullptr ? new (std::nothrow) QueryState(*database.state_)
                                         : nullptr) {
-  ++kelbd48f::live_tables;
+  kelbd48f::live_tables.Add(this, 1);
   kelbd48f::Notify(KelEvent::TableCreated, "");
 }
 
 CTable_48F::~CTable_48F() {
   kelbd48f::Notify(KelEvent::TableDestroyed, "");
   delete state_;
-  --kelbd48f::live_tables;
+  kelbd48f::live_tables.Add(this, -1);
 }
 
 int CTable_48F::ExecQuery(const char* sql) {
@@ -417,10 +453,10 @@ void KelBD48F_FailNextAllocations(int databases, int tables) {
 }
 
 int KelBD48F_LiveDatabases() {
-  return kelbd48f::live_databases;
+  return kelbd48f::live_databases.Total();
 }
 int KelBD48F_LiveTables() {
-  return kelbd48f::live_tables;
+  return kelbd48f::live_tables.Total();
 }
 
 const char* KelBD48F_LastErrorText() {
