@@ -1,6 +1,7 @@
 // Memory of loading a table file, by table shape: the peak of the bytes
-// allocated while one file is read into a table (the file's bytes
-// included), and what the table keeps afterwards, each per byte of the file.
+// allocated while one file is read from disk into a table, as the table
+// store reads it (a block at a time into a CsvStream), and what the table
+// keeps afterwards, each per byte of the file.
 // Every allocation of the program is counted by the replaced global
 // operator new, so nothing the loader does escapes the count.
 //
@@ -9,12 +10,16 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "CsvReader.h"
+#include "FileSystem.h"
 
 namespace {
 
@@ -84,6 +89,9 @@ std::string ShortRow(std::size_t index) {
 std::string FractionRow(std::size_t index) {
   return std::to_string(index % 9) + ".5\n";
 }
+std::string DoubleRow(std::size_t index) {
+  return std::to_string(index % 9 + 1) + "e-30\n";
+}
 std::string IntegerRow(std::size_t index) {
   std::string row;
   for (int column = 0; column < 10; ++column) {
@@ -103,25 +111,45 @@ const Shape kShapes[] = {
     {"one_column_empty", "K\n", EmptyRow, "x\n"},
     {"one_column_short", "K\n", ShortRow, ""},
     {"fractions", "N:number\n", FractionRow, ""},
+    {"doubles", "N:number\n", DoubleRow, ""},
     {"ten_small_integers",
      "A:number,B:number,C:number,D:number,E:number,F:number,G:number,H:number,I:number,J:number\n",
      IntegerRow, ""},
+};
+
+// Feeds a read to a CsvStream, as the table store does.
+class StreamReader : public kelbd48f::FileReader {
+ public:
+  void Begin(std::uint64_t size) override { stream_.reset(new kelbd48f::CsvStream("T.csv", size)); }
+  bool Take(std::string_view bytes) override { return stream_->Take(bytes); }
+  std::unique_ptr<kelbd48f::Table> Finish(std::string& error) { return stream_->Finish(error); }
+
+ private:
+  std::unique_ptr<kelbd48f::CsvStream> stream_;
 };
 
 void LoadMemory(benchmark::State& state) {
   const Shape& shape = kShapes[state.range(0)];
   state.SetLabel(shape.name);
   const std::string file = FileOf(shape.header, shape.row, shape.last);
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("load-memory-" + std::to_string(state.range(0)));
+  std::ofstream(path, std::ios::binary) << file;
   double peak_per_file = 0;
   double kept_per_file = 0;
   double with_index_per_file = 0;
   for (auto _ : state) {
     const std::size_t before = live;
     peak = before;
-    std::string bytes = file;  // the file as read
+    std::unique_ptr<kelbd48f::Table> table;
     std::string error;
-    std::unique_ptr<kelbd48f::Table> table =
-        kelbd48f::ReadCsvTable(std::move(bytes), "T.csv", error);
+    {
+      StreamReader reader;
+      kelbd48f::FileStamp stamp;
+      if (kelbd48f::ReadStableFile(path, "T.csv", reader, stamp, error)) {
+        table = reader.Finish(error);
+      }
+    }
     if (!table) state.SkipWithError(error.c_str());
     const double size = static_cast<double>(file.size());
     peak_per_file = static_cast<double>(peak - before) / size;
@@ -129,6 +157,7 @@ void LoadMemory(benchmark::State& state) {
     if (table) table->Index(0);
     with_index_per_file = static_cast<double>(live - before) / size;
   }
+  std::filesystem::remove(path);
   state.counters["peak_per_file"] = peak_per_file;
   state.counters["kept_per_file"] = kept_per_file;
   state.counters["kept_with_index_per_file"] = with_index_per_file;
@@ -138,7 +167,7 @@ void LoadMemory(benchmark::State& state) {
 
 BENCHMARK(LoadMemory)
     ->Name("Memory/Load")
-    ->DenseRange(0, 4)
+    ->DenseRange(0, 5)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

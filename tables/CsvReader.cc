@@ -1,6 +1,5 @@
 #include "CsvReader.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -29,8 +28,9 @@ constexpr ByteSet kEndsUnquoted = MakeEndsUnquoted();
 // Walks the fields of the file, one at a time, keeping the line number.
 class CsvCursor {
  public:
-  explicit CsvCursor(std::string_view bytes)
-      : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  // `line`: the line number of the first byte.
+  CsvCursor(std::string_view bytes, std::size_t line)
+      : at_(bytes.data()), end_(bytes.data() + bytes.size()), line_(line) {}
 
   bool AtEnd() const { return at_ == end_; }
   // At an empty line (the cursor being at the start of a record).
@@ -38,6 +38,11 @@ class CsvCursor {
     return at_ != end_ && (*at_ == '\n' || (*at_ == '\r' && at_ + 1 != end_ && at_[1] == '\n'));
   }
   std::size_t line() const { return line_; }
+  // Steps over the empty line AtLineEnd found.
+  void SkipLineEnd() {
+    at_ += *at_ == '\n' ? 1 : 2;
+    ++line_;
+  }
 
   // Reads the next field and what follows it. False with `fault` (and the
   // line of the fault in `fault_line`) for a field that breaks RFC 4180.
@@ -163,7 +168,7 @@ class CsvCursor {
 
   const char* at_;
   const char* end_;
-  std::size_t line_ = 1;
+  std::size_t line_;
   std::size_t field_line_ = 1;
   std::size_t fault_line_ = 1;
   std::string fault_;
@@ -194,40 +199,113 @@ bool SmallInteger(std::string_view text, std::int32_t& value) {
   return true;
 }
 
-class CsvLoader {
- public:
-  CsvLoader(std::string_view bytes, const std::string& file, std::string& error)
-      : bytes_(bytes), file_(file), error_(error), cursor_(bytes) {}
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-  std::unique_ptr<Table> Load() {
-    if (bytes_.empty()) return Fail(1, "empty file, no header");
-    if (!ReadHeader()) return nullptr;
-    // Rows take about the room of their text; only fractions grow (to 9
-    // bytes). Each record takes a line or more: room for one row per line
-    // end spares the copies of a growing row list.
-    const std::size_t lines =
-        static_cast<std::size_t>(std::count(bytes_.begin(), bytes_.end(), '\n'));
-    TableBuilder builder(std::move(header_), lines, bytes_.size() + bytes_.size() / 8);
-    builder_ = &builder;
-    while (!cursor_.AtEnd()) {
-      if (!builder.BeginRow()) return Fail(cursor_.line(), "table larger than 4 GB");
-      if (!ReadRecord()) return nullptr;
+// The end of the last whole record in bytes[from...] (just past its line
+// end), or 0 when there is none; `quoted` tells whether bytes[from] is
+// inside a quoted field, and then whether the end of `bytes` is. Quotes
+// inside quoted fields are doubled, so counting them tells inside from
+// outside.
+std::size_t LastRecordEnd(std::string_view bytes, std::size_t from, bool& quoted) {
+  std::size_t last = 0;
+  for (std::size_t at = from; at < bytes.size();) {
+    const std::size_t quote = bytes.find('"', at);
+    const std::size_t stop = quote == std::string_view::npos ? bytes.size() : quote;
+    if (!quoted) {
+      const std::size_t line_end = bytes.substr(at, stop - at).rfind('\n');
+      if (line_end != std::string_view::npos) last = at + line_end + 1;
     }
-    return builder.Finish(file_);
+    if (quote == std::string_view::npos) break;
+    quoted = !quoted;
+    at = quote + 1;
+  }
+  return last;
+}
+
+}  // namespace
+
+// Reads the records of a file as they come, whole records at a time.
+class CsvStream::Loader {
+ public:
+  Loader(std::string file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+
+  // Reads the records of `bytes`: whole records, each with its line end,
+  // but for the last bytes of the file. False once the file breaks the
+  // rules (`error_` says how).
+  bool Feed(std::string_view bytes) {
+    if (failed_) return false;
+    if (bytes.empty()) return true;
+    if (first_) {
+      first_ = false;
+      if (bytes.substr(0, 3) == kByteOrderMark) bytes.remove_prefix(3);
+      if (bytes.empty()) return true;
+    }
+    cursor_ = CsvCursor(bytes, cursor_.line());
+    if (!builder_) {
+      if (!ReadHeader()) return false;
+      // Rows take about the room of their text; only fractions grow. The
+      // first bytes tell how much the rest will take.
+      builder_.reset(new TableBuilder(std::move(header_), 0, bytes.size() + bytes.size() / 8));
+    }
+    while (!cursor_.AtEnd()) {
+      if (cursor_.AtLineEnd()) {
+        // A row of empty lines only counts when a record follows it.
+        if (blank_lines_ == 0) first_blank_line_ = cursor_.line();
+        ++blank_lines_;
+        cursor_.SkipLineEnd();
+        continue;
+      }
+      if (blank_lines_ != 0 && !TakeBlankLines()) return false;
+      if (!builder_->BeginRow()) return Fail(cursor_.line(), "table larger than 4 GB");
+      if (!ReadRecord()) return false;
+    }
+    fed_ += bytes.size();
+    if (!estimated_ && fed_ < size_) {
+      estimated_ = true;
+      const double scale = static_cast<double>(size_) / static_cast<double>(fed_);
+      // Empty lines waiting for a record would each be a row of one byte.
+      builder_->Reserve(
+          static_cast<std::size_t>((builder_->bytes() + blank_lines_) * scale * 17 / 16) + 4096,
+          static_cast<std::size_t>((builder_->row_count() + blank_lines_) * scale) + 16);
+    }
+    return true;
+  }
+
+  // The table, once every byte was fed; nullptr with `error` set otherwise.
+  std::unique_ptr<Table> Finish(std::string& error) {
+    if (!failed_ && !builder_) Fail(1, "empty file, no header");
+    if (failed_) {
+      error = error_;
+      return nullptr;
+    }
+    // Blank lines at the end are no rows. Spare room is given back only
+    // where the copy keeps loading within twice the file's size.
+    std::unique_ptr<Table> table = builder_->Finish(file_);
+    table->Trim(size_ + size_ / 2);
+    return table;
   }
 
  private:
-  std::unique_ptr<Table> Fail(std::size_t line, const std::string& fault) {
+  bool Fail(std::size_t line, const std::string& fault) {
     error_ = file_ + ":" + std::to_string(line) + ": " + fault;
-    return nullptr;
-  }
-  bool FailField(const std::string& fault) {
-    Fail(cursor_.field_line(), fault);
+    failed_ = true;
     return false;
   }
-  bool FailCursor() {
-    Fail(cursor_.fault_line(), cursor_.fault());
-    return false;
+  bool FailField(const std::string& fault) { return Fail(cursor_.field_line(), fault); }
+  bool FailCursor() { return Fail(cursor_.fault_line(), cursor_.fault()); }
+
+  // The empty lines before a record: in a table of several columns a fault,
+  // in a table of one as many empty values.
+  bool TakeBlankLines() {
+    const std::vector<Column>& columns = builder_->columns();
+    if (columns.size() > 1) {
+      return Fail(first_blank_line_, "line " + std::to_string(first_blank_line_) + " is empty");
+    }
+    for (; blank_lines_ != 0; --blank_lines_) {
+      if (!builder_->BeginRow()) return Fail(cursor_.line(), "table larger than 4 GB");
+      Store(columns[0], std::string_view());
+    }
+    return true;
   }
 
   bool ReadHeader() {
@@ -269,11 +347,6 @@ class CsvLoader {
   bool ReadRecord() {
     const std::size_t record_line = cursor_.line();
     const std::vector<Column>& columns = builder_->columns();
-    // In a table of one column an empty line is an empty value.
-    if (columns.size() > 1 && cursor_.AtLineEnd()) {
-      Fail(record_line, "line " + std::to_string(record_line) + " is empty");
-      return false;
-    }
     std::size_t fields = 0;
     Delimiter delimiter = Delimiter::Comma;
     while (delimiter == Delimiter::Comma) {
@@ -294,10 +367,9 @@ class CsvLoader {
       ++fields;
     }
     if (fields != columns.size()) {
-      Fail(record_line, "record has " + std::to_string(fields) +
-                            (fields == 1 ? " field" : " fields") + ", header has " +
-                            std::to_string(columns.size()));
-      return false;
+      return Fail(record_line, "record has " + std::to_string(fields) +
+                                   (fields == 1 ? " field" : " fields") + ", header has " +
+                                   std::to_string(columns.size()));
     }
     return true;
   }
@@ -338,56 +410,53 @@ class CsvLoader {
     return true;
   }
 
-  std::string_view bytes_;
-  const std::string& file_;
-  std::string& error_;
-  CsvCursor cursor_;
+  const std::string file_;
+  const std::uint64_t size_;
+  std::string error_;
+  bool failed_ = false;
+  bool first_ = true;
+  bool estimated_ = false;
+  std::uint64_t fed_ = 0;
+  CsvCursor cursor_{std::string_view(), 1};
   std::vector<Column> header_;
-  TableBuilder* builder_ = nullptr;
+  std::unique_ptr<TableBuilder> builder_;
+  std::size_t blank_lines_ = 0;
+  std::size_t first_blank_line_ = 0;
 };
 
-const char kByteOrderMark[] = "\xEF\xBB\xBF";
+CsvStream::CsvStream(std::string file, std::uint64_t size)
+    : loader_(new Loader(std::move(file), size)) {}
 
-// The bytes without the blank lines at their end (editors add them): up to
-// the line end of the last record. Unchanged when the run of line ends at
-// the end holds a carriage return without its line feed, which the reader
-// reports.
-std::string_view WithoutBlankLinesAtTheEnd(std::string_view bytes) {
-  std::size_t end = bytes.size();
-  while (end > 0 && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r')) --end;
-  std::size_t at = end;
-  std::size_t keep = end;
-  while (at < bytes.size()) {
-    const std::size_t line_end = bytes[at] == '\n' ? 1 : (bytes.substr(at, 2) == "\r\n" ? 2 : 0);
-    if (line_end == 0) return bytes;
-    at += line_end;
-    if (keep == end) keep = at;
+CsvStream::~CsvStream() = default;
+
+bool CsvStream::Take(std::string_view bytes) {
+  if (pending_.empty()) {
+    // The common case: whole records straight from the caller's bytes.
+    const std::size_t end = LastRecordEnd(bytes, 0, quoted_);
+    if (!loader_->Feed(bytes.substr(0, end))) return false;
+    pending_.assign(bytes.data() + end, bytes.size() - end);
+    return true;
   }
-  return bytes.substr(0, keep);
+  const std::size_t scanned = pending_.size();
+  pending_.append(bytes.data(), bytes.size());
+  const std::size_t end = LastRecordEnd(pending_, scanned, quoted_);
+  if (end == 0) return true;
+  if (!loader_->Feed(std::string_view(pending_).substr(0, end))) return false;
+  pending_.erase(0, end);
+  return true;
 }
 
-std::unique_ptr<Table> LoadUntrimmed(std::string_view bytes, const std::string& file,
-                                     std::string& error) {
-  if (bytes.substr(0, 3) == kByteOrderMark) bytes.remove_prefix(3);
-  return CsvLoader(WithoutBlankLinesAtTheEnd(bytes), file, error).Load();
+std::unique_ptr<Table> CsvStream::Finish(std::string& error) {
+  loader_->Feed(pending_);
+  std::string().swap(pending_);
+  return loader_->Finish(error);
 }
-
-}  // namespace
 
 std::unique_ptr<Table> ReadCsvTable(std::string_view bytes, const std::string& file,
                                     std::string& error) {
-  std::unique_ptr<Table> table = LoadUntrimmed(bytes, file, error);
-  if (table) table->Trim();
-  return table;
-}
-
-std::unique_ptr<Table> ReadCsvTable(std::string&& bytes, const std::string& file,
-                                    std::string& error) {
-  std::unique_ptr<Table> table = LoadUntrimmed(bytes, file, error);
-  // The file's bytes go before the rows are trimmed, which may copy them.
-  std::string().swap(bytes);
-  if (table) table->Trim();
-  return table;
+  CsvStream stream(file, bytes.size());
+  stream.Take(bytes);
+  return stream.Finish(error);
 }
 
 }  // namespace kelbd48f

@@ -16,6 +16,7 @@
 #define VANTOREL_TABLES_CSVREADER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,10 +34,34 @@ constexpr std::size_t kMaxColumns = 1000;
 // `file` as given, LINE counted from 1).
 std::unique_ptr<Table> ReadCsvTable(std::string_view bytes, const std::string& file,
                                     std::string& error);
-// The same, letting go of `bytes` (emptied) as soon as they are read, so
-// that they and the spare room of the rows are never held at once.
-std::unique_ptr<Table> ReadCsvTable(std::string&& bytes, const std::string& file,
-                                    std::string& error);
+
+// The same for a file read piece by piece, cut anywhere: each whole record
+// is loaded as soon as it has arrived, so that the file's bytes are never
+// held all at once.
+//
+//   CsvStream stream("/db/BUR_VEH.csv", size);
+//   while (/* bytes come */ && stream.Take(bytes)) {}
+//   std::unique_ptr<Table> table = stream.Finish(error);
+class CsvStream {
+ public:
+  // `size`: the file's size, for reserving room.
+  CsvStream(std::string file, std::uint64_t size);
+  ~CsvStream();
+  CsvStream(const CsvStream&) = delete;
+  CsvStream& operator=(const CsvStream&) = delete;
+
+  // The next bytes of the file. False once the file breaks the rules (the
+  // rest need not be read).
+  bool Take(std::string_view bytes);
+  // The table, after the last bytes; nullptr with `error` set otherwise.
+  std::unique_ptr<Table> Finish(std::string& error);
+
+ private:
+  class Loader;
+  std::unique_ptr<Loader> loader_;
+  std::string pending_;  // bytes after the last whole record
+  bool quoted_ = false;  // the end of pending_ is inside a quoted field
+};
 
 }  // namespace kelbd48f
 

@@ -424,8 +424,9 @@ void Sort(const Table& table, const std::vector<SortKey>& keys, std::vector<RowI
 void Filter(const Statement& statement, const Plan& plan, const std::vector<Value>& parameters,
             const Table& table, ExecuteScratch& scratch, std::vector<RowId>& rows) {
   if (statement.where < 0) {
-    rows.resize(table.row_count());
-    for (std::size_t index = 0; index < table.row_count(); ++index) rows[index] = table.row(index);
+    rows.clear();
+    rows.reserve(table.row_count());
+    for (RowCursor cursor(table); !cursor.done(); cursor.Next()) rows.push_back(cursor.row());
     return;
   }
   const AccessPath* best = CandidateRows(table, plan, parameters, scratch);
@@ -447,8 +448,8 @@ void Filter(const Statement& statement, const Plan& plan, const std::vector<Valu
       if (passes(row)) rows.push_back(row);
     }
   } else {
-    for (std::size_t index = 0; index < table.row_count(); ++index) {
-      if (passes(table.row(index))) rows.push_back(table.row(index));
+    for (RowCursor cursor(table); !cursor.done(); cursor.Next()) {
+      if (passes(cursor.row())) rows.push_back(cursor.row());
     }
   }
 }

@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <limits>
+#include <memory>
 #include <thread>
 
 #if defined(_WIN32)
@@ -25,6 +25,8 @@ namespace {
 
 // A file written during every one of these reads is not read at all.
 constexpr int kReadAttempts = 5;
+// Files are read this much at a time: the reader never holds a whole file.
+constexpr std::uint64_t kReadBlock = 512 * 1024;
 
 // A file opened for reading only, from its start, never blocking.
 class ReadableFile {
@@ -36,8 +38,9 @@ class ReadableFile {
 
   bool is_open() const;
   bool Stamp(FileStamp& stamp) const;
-  // Reads up to `size` bytes from the start; the count read, or -1.
-  long long ReadFrom(char* out, std::size_t size) const;
+  // Reads up to `size` bytes from `offset`; the count read (0 at the
+  // end), or -1.
+  long long ReadAt(std::uint64_t offset, char* out, std::size_t size) const;
 
  private:
 #if defined(_WIN32)
@@ -125,22 +128,15 @@ bool ReadableFile::Stamp(FileStamp& stamp) const {
   return stamp.kind != FileKind::None;
 }
 
-long long ReadableFile::ReadFrom(char* out, std::size_t size) const {
-  std::size_t done = 0;
-  while (done < size) {
-    const std::size_t chunk = size - done < (1u << 30) ? size - done : (1u << 30);
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(done & 0xFFFFFFFFu);
-    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(done) >> 32);
-    DWORD read = 0;
-    if (!ReadFile(handle_, out + done, static_cast<DWORD>(chunk), &read, &at)) {
-      if (GetLastError() == ERROR_HANDLE_EOF) break;
-      return -1;
-    }
-    if (read == 0) break;
-    done += read;
+long long ReadableFile::ReadAt(std::uint64_t offset, char* out, std::size_t size) const {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  if (!ReadFile(handle_, out, static_cast<DWORD>(size), &read, &at)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
   }
-  return static_cast<long long>(done);
+  return static_cast<long long>(read);
 }
 
 FileStamp StatPath(const std::filesystem::path& path) {
@@ -247,16 +243,12 @@ bool ReadableFile::Stamp(FileStamp& stamp) const {
   return true;
 }
 
-long long ReadableFile::ReadFrom(char* out, std::size_t size) const {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t read = ::pread(descriptor_, out + done, size - done, static_cast<off_t>(done));
+long long ReadableFile::ReadAt(std::uint64_t offset, char* out, std::size_t size) const {
+  for (;;) {
+    const ssize_t read = ::pread(descriptor_, out, size, static_cast<off_t>(offset));
     if (read < 0 && errno == EINTR) continue;
-    if (read < 0) return -1;
-    if (read == 0) break;
-    done += static_cast<std::size_t>(read);
+    return read;
   }
-  return static_cast<long long>(done);
 }
 
 FileStamp StatPath(const std::filesystem::path& path) {
@@ -297,8 +289,10 @@ std::filesystem::path FinalPath(const std::filesystem::path& path) {
 
 #endif
 
-bool ReadStableFile(const std::filesystem::path& path, const std::string& name, std::string& bytes,
+bool ReadStableFile(const std::filesystem::path& path, const std::string& name, FileReader& reader,
                     FileStamp& stamp, std::string& error) {
+  std::unique_ptr<char[]> block;
+  std::size_t block_size = 0;
   for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
     const ReadableFile file(path);
     if (!file.is_open()) {
@@ -314,18 +308,32 @@ bool ReadStableFile(const std::filesystem::path& path, const std::string& name, 
       error = name + ": not a regular file";
       return false;
     }
-    if (before.size > std::numeric_limits<std::size_t>::max() / 2) {
-      error = name + ": too large";
-      return false;
+    const std::uint64_t wanted = before.size < kReadBlock ? before.size : kReadBlock;
+    if (block_size < wanted) {
+      block.reset(new char[static_cast<std::size_t>(wanted)]);
+      block_size = static_cast<std::size_t>(wanted);
     }
-    bytes.resize(static_cast<std::size_t>(before.size));
-    const long long read = file.ReadFrom(&bytes[0], bytes.size());
+    reader.Begin(before.size);
+    std::uint64_t done = 0;
+    bool wants_more = true;
+    while (done < before.size && wants_more) {
+      const std::uint64_t left = before.size - done;
+      const std::size_t size = static_cast<std::size_t>(left < block_size ? left : block_size);
+      const long long read = file.ReadAt(done, block.get(), size);
+      if (read < 0) {
+        error = name + ": read error";
+        return false;
+      }
+      if (read == 0) break;  // shorter than it was: the stamp tells
+      done += static_cast<std::uint64_t>(read);
+      wants_more = reader.Take(std::string_view(block.get(), static_cast<std::size_t>(read)));
+    }
     FileStamp after;
-    if (read < 0 || !file.Stamp(after)) {
+    if (!file.Stamp(after)) {
       error = name + ": read error";
       return false;
     }
-    if (static_cast<std::uint64_t>(read) == before.size && after == before) {
+    if ((done == before.size || !wants_more) && after == before) {
       stamp = before;
       return true;
     }

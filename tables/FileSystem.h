@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kelbd48f {
 
@@ -71,12 +72,24 @@ std::filesystem::path FinalPath(const std::filesystem::path& path);
 // True when `inner` (a FinalPath) lies inside `directory` (a FinalPath).
 bool IsInside(const std::filesystem::path& inner, const std::filesystem::path& directory);
 
-// One version of a regular file: the bytes, and the stamp the file had both
-// before and after they were read (a file written during the read is read
-// again, a few times at most). Opens without blocking and without following
-// a final link, checks the kind of what it opened, and reads no more than
-// the size it found. False with `error` ("NAME: fault") otherwise.
-bool ReadStableFile(const std::filesystem::path& path, const std::string& name, std::string& bytes,
+// Takes the bytes of a file as a read goes along.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // A read of a file of `size` bytes begins (again, when the file changed
+  // during the last one: what was taken before is to be forgotten).
+  virtual void Begin(std::uint64_t size) = 0;
+  // The next bytes, in order. False: no more are needed.
+  virtual bool Take(std::string_view bytes) = 0;
+};
+
+// Reads one version of a regular file into `reader`, a block at a time:
+// the stamp the file had both before and after the read is put in `stamp`
+// (a file written during the read is read again, a few times at most).
+// Opens without blocking and without following a final link, checks the
+// kind of what it opened, and reads no more than the size it found. False
+// with `error` ("NAME: fault") otherwise.
+bool ReadStableFile(const std::filesystem::path& path, const std::string& name, FileReader& reader,
                     FileStamp& stamp, std::string& error);
 
 }  // namespace kelbd48f

@@ -12,10 +12,18 @@ using namespace encoding;
 
 namespace {
 
-// Exact in a double, so that an integer divided by one of them is the
-// double nearest to the decimal, as the reading of its text gives it.
-constexpr double kPowersOfTen[kMaxDecimalScale + 1] = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+// Exact in a double, so that an integer divided or multiplied by one of
+// them is the double nearest to the decimal, as the reading of its text
+// gives it.
+constexpr int kMaxPowerOfTen = 22;
+constexpr double kPowersOfTen[kMaxPowerOfTen + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value of a kDecimal: the integer scaled by its (signed) power of ten.
+double DecimalValue(std::int32_t integer, signed char scale) {
+  return scale >= 0 ? integer / kPowersOfTen[scale] : integer * kPowersOfTen[-scale];
+}
 
 template <class T>
 T Load(const char* at) {
@@ -68,7 +76,7 @@ Value Decode(const char* at, ColumnType type) {
           value.number = Load<double>(at + 1);
           break;
         case kDecimal:
-          value.number = Load<std::int32_t>(at + 2) / kPowersOfTen[static_cast<int>(at[1])];
+          value.number = DecimalValue(Load<std::int32_t>(at + 2), static_cast<signed char>(at[1]));
           break;
         default:
           value.null = true;
@@ -114,6 +122,19 @@ std::uint32_t CombineHash(std::uint32_t hash, std::uint32_t part) {
 
 }  // namespace
 
+RowId Table::row(std::size_t index) const {
+  RowId at = starts_[index / kRowsPerStart];
+  for (std::size_t step = index % kRowsPerStart; step != 0; --step) at = NextRow(at);
+  return at;
+}
+
+RowId Table::NextRow(RowId row) const {
+  const char* const start = arena_.data() + row;
+  const char* at = start;
+  for (const Column& column : columns_) at = Skip(at, column.type());
+  return row + static_cast<RowId>(at - start);
+}
+
 Value Table::value(RowId row, std::size_t column) const {
   const char* at = arena_.data() + row;
   for (std::size_t i = 0; i < column; ++i) at = Skip(at, columns_[i].type());
@@ -148,13 +169,13 @@ const HashIndex* Table::Index(const std::size_t* columns, std::size_t count) con
   return composites_.back().get();
 }
 
-void Table::Trim() {
-  arena_.Trim();
-  if (rows_.capacity() - rows_.size() > rows_.size() / 8) rows_.shrink_to_fit();
+void Table::Trim(std::size_t most) {
+  arena_.Trim(most);
+  if (starts_.capacity() - starts_.size() > starts_.size() / 8) starts_.shrink_to_fit();
 }
 
 std::size_t Table::MemoryUsed() const {
-  return arena_.capacity() + rows_.capacity() * sizeof(RowId) +
+  return arena_.capacity() + starts_.capacity() * sizeof(RowId) +
          columns_.capacity() * sizeof(Column);
 }
 
@@ -162,8 +183,8 @@ void ByteArena::Reserve(std::size_t bytes) {
   if (bytes > capacity_) Reallocate(bytes);
 }
 
-void ByteArena::Trim() {
-  if (capacity_ - size_ > size_ / 8) Reallocate(size_);
+void ByteArena::Trim(std::size_t most) {
+  if (capacity_ - size_ > size_ / 8 && capacity_ + size_ <= most) Reallocate(size_);
 }
 
 void ByteArena::Grow(std::size_t bytes) {
@@ -182,28 +203,44 @@ void ByteArena::Reallocate(std::size_t capacity) {
 TableBuilder::TableBuilder(std::vector<Column> columns, std::size_t expected_rows,
                            std::size_t expected_bytes)
     : columns_(std::move(columns)) {
-  rows_.reserve(expected_rows);
+  starts_.reserve(expected_rows / Table::kRowsPerStart + 1);
   arena_.Reserve(expected_bytes);
 }
 
+void TableBuilder::Reserve(std::size_t bytes, std::size_t rows) {
+  arena_.Reserve(bytes);
+  starts_.reserve(rows / Table::kRowsPerStart + 1);
+}
+
+bool TableBuilder::AppendDecimal(double number, int scale) {
+  const double scaled =
+      std::nearbyint(scale > 0 ? number * kPowersOfTen[scale] : number / kPowersOfTen[-scale]);
+  if (!(std::fabs(scaled) <= 2147483647.0)) return false;
+  const std::int32_t integer = static_cast<std::int32_t>(scaled);
+  if (DecimalValue(integer, static_cast<signed char>(scale)) != number) return false;
+  char* at = arena_.Room(6);
+  at[0] = static_cast<char>(kDecimal);
+  at[1] = static_cast<char>(scale);
+  std::memcpy(at + 2, &integer, sizeof integer);
+  arena_.Advance(6);
+  return true;
+}
+
 void TableBuilder::AppendNumber(double number) {
-  if (number == std::trunc(number) && std::fabs(number) <= 2147483647.0) {
-    AppendInteger(static_cast<std::int32_t>(number));
-    return;
-  }
-  // A decimal fraction of few digits in 6 bytes rather than 9, when the
-  // integer and its scale give back the very same double.
-  for (int scale = 1; scale <= kMaxDecimalScale; ++scale) {
-    const double scaled = std::nearbyint(number * kPowersOfTen[scale]);
-    if (std::fabs(scaled) > 2147483647.0) break;
-    const std::int32_t integer = static_cast<std::int32_t>(scaled);
-    if (integer / kPowersOfTen[scale] == number) {
-      char* at = arena_.Room(6);
-      at[0] = static_cast<char>(kDecimal);
-      at[1] = static_cast<char>(scale);
-      std::memcpy(at + 2, &integer, sizeof integer);
-      arena_.Advance(6);
+  // A decimal of few digits (2.5, 0.125, 9e9) in 6 bytes rather than 9,
+  // when the integer and its power of ten give back the very same double.
+  if (number == std::trunc(number)) {
+    if (std::fabs(number) <= 2147483647.0) {
+      AppendInteger(static_cast<std::int32_t>(number));
       return;
+    }
+    for (int power = 1; power <= kMaxPowerOfTen; ++power) {
+      if (AppendDecimal(number, -power)) return;
+    }
+  } else {
+    for (int scale = 1; scale <= kMaxDecimalScale; ++scale) {
+      if (std::fabs(number) * kPowersOfTen[scale] > 2147483647.0) break;
+      if (AppendDecimal(number, scale)) return;
     }
   }
   Put(kDouble, number);
@@ -214,7 +251,8 @@ std::unique_ptr<Table> TableBuilder::Finish(std::string file) {
   table->file_ = std::move(file);
   table->columns_ = std::move(columns_);
   table->arena_ = std::move(arena_);
-  table->rows_ = std::move(rows_);
+  table->row_count_ = row_count_;
+  table->starts_ = std::move(starts_);
   table->indexes_.reset(new Table::IndexSlot[table->columns_.size()]);
   return table;
 }
@@ -230,8 +268,9 @@ HashIndex::HashIndex(const Table& table, const std::size_t* columns, std::size_t
   std::vector<RowId> representative;
   std::vector<std::uint32_t> counts;
   slots_.assign(16, Slot{0, 0, 0});
-  for (std::size_t index = 0; index < rows; ++index) {
-    const RowId row = table.row(index);
+  std::size_t index = 0;
+  for (RowCursor cursor(table); !cursor.done(); cursor.Next(), ++index) {
+    const RowId row = cursor.row();
     bool null = false;
     const std::uint32_t hash = HashRow(row, null);
     if (null) continue;
@@ -265,9 +304,10 @@ HashIndex::HashIndex(const Table& table, const std::size_t* columns, std::size_t
   }
   rows_.resize(shared);
   std::vector<std::uint32_t> fill = start;
-  for (std::size_t index = 0; index < rows; ++index) {
+  index = 0;
+  for (RowCursor cursor(table); !cursor.done(); cursor.Next(), ++index) {
     const std::uint32_t group = group_of[index];
-    if (group != kUngrouped && counts[group] > 1) rows_[fill[group]++] = table.row(index);
+    if (group != kUngrouped && counts[group] > 1) rows_[fill[group]++] = cursor.row();
   }
   for (Slot& slot : slots_) {
     if (slot.count == 0) continue;

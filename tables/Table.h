@@ -59,8 +59,9 @@ class Table;
 //   text     a length byte (0 to 254) and the bytes, or 255, a 4-byte
 //            length and the bytes;
 //   number   a kind byte and its value: none, an 8, 16 or 32-bit integer,
-//            a 32-bit integer and a power of ten that divides it (a decimal
-//            fraction such as 2.5 or 0.125, exactly the double it reads as),
+//            a 32-bit integer and a power of ten that divides or multiplies
+//            it (a scale byte first: 2.5, 0.125 or 9e9, exactly the double
+//            it reads as),
 //            or a double (most numbers of table files are small integers);
 //   logical  one byte: false, true or none.
 namespace encoding {
@@ -85,8 +86,9 @@ class ByteArena {
   }
   void Advance(std::size_t bytes) { size_ += bytes; }
   void Reserve(std::size_t bytes);
-  // Gives back spare room when it is worth a copy (more than an eighth).
-  void Trim();
+  // Gives back spare room when it is worth a copy (more than an eighth)
+  // and the copy keeps the bytes held at once within `most`.
+  void Trim(std::size_t most);
 
  private:
   void Grow(std::size_t bytes);
@@ -135,9 +137,15 @@ class Table {
 
   // `file` names the table file in error texts and tools.
   const std::string& file() const { return file_; }
-  std::size_t row_count() const { return rows_.size(); }
-  // The index-th row in file order.
-  RowId row(std::size_t index) const { return rows_[index]; }
+  std::size_t row_count() const { return row_count_; }
+  // The index-th row in file order. Only every kRowsPerStart-th row's place
+  // is kept (a row of a byte or two would cost more in its place than in
+  // itself): the others are found by walking from it, so reading rows in
+  // order is RowCursor's job.
+  static constexpr std::size_t kRowsPerStart = 16;
+  RowId row(std::size_t index) const;
+  // The row after `row` in file order (for the last row, the end).
+  RowId NextRow(RowId row) const;
   std::size_t column_count() const { return columns_.size(); }
   const Column& column(std::size_t index) const { return columns_[index]; }
 
@@ -155,9 +163,10 @@ class Table {
   static constexpr std::size_t kMaxCompositeIndexes = 16;
   const HashIndex* Index(const std::size_t* columns, std::size_t count) const;
 
-  // Gives back the room reserved while loading that the rows did not take;
+  // Gives back the room reserved while loading that the rows did not take,
+  // when the copy that takes keeps the bytes held at once within `most`;
   // called once, before the table is shared.
-  void Trim();
+  void Trim(std::size_t most);
 
   // Bytes held by the rows (indexes not included).
   std::size_t MemoryUsed() const;
@@ -175,11 +184,30 @@ class Table {
   std::string file_;
   std::vector<Column> columns_;
   ByteArena arena_;
-  std::vector<RowId> rows_;
+  std::size_t row_count_ = 0;
+  std::vector<RowId> starts_;  // of rows 0, kRowsPerStart, 2 * kRowsPerStart, ...
   std::unique_ptr<IndexSlot[]> indexes_;
   mutable std::mutex composite_mutex_;  // guards composites_
   mutable std::vector<std::unique_ptr<HashIndex>> composites_;
   mutable std::atomic<std::size_t> index_bytes_{0};
+};
+
+// The rows of a table in file order:
+//
+//   for (RowCursor cursor(table); !cursor.done(); cursor.Next()) Use(cursor.row());
+class RowCursor {
+ public:
+  explicit RowCursor(const Table& table) : table_(table), left_(table.row_count()) {}
+  bool done() const { return left_ == 0; }
+  RowId row() const { return row_; }
+  void Next() {
+    if (--left_ != 0) row_ = table_.NextRow(row_);
+  }
+
+ private:
+  const Table& table_;
+  std::size_t left_;
+  RowId row_ = 0;  // the first row starts the arena
 };
 
 // Makes a Table row by row, each row's fields in column order.
@@ -188,13 +216,17 @@ class Table {
 //   builder.BeginRow();
 //   builder.AppendText("0A");  // and AppendNumber / AppendLogical / AppendNoValue
 //   std::unique_ptr<Table> table = builder.Finish("BUR_VEH.csv");
-//   table->Trim();
+//   table->Trim(limit);
 class TableBuilder {
  public:
   // The expectations only size the first allocations.
   TableBuilder(std::vector<Column> columns, std::size_t expected_rows, std::size_t expected_bytes);
 
   const std::vector<Column>& columns() const { return columns_; }
+  std::size_t bytes() const { return arena_.size(); }
+  std::size_t row_count() const { return row_count_; }
+  // Room for `bytes` bytes of rows and `rows` rows in all.
+  void Reserve(std::size_t bytes, std::size_t rows);
 
   // The appends are inline: loading calls them once per field.
 
@@ -202,7 +234,8 @@ class TableBuilder {
   bool BeginRow() {
     const RowId row = static_cast<RowId>(arena_.size());
     if (row != arena_.size()) return false;
-    rows_.push_back(row);
+    if (row_count_ % Table::kRowsPerStart == 0) starts_.push_back(row);
+    ++row_count_;
     return true;
   }
   void AppendText(std::string_view text) {
@@ -254,6 +287,9 @@ class TableBuilder {
   std::unique_ptr<Table> Finish(std::string file);
 
  private:
+  // Appends `number` as an integer and the power of ten `scale` (dividing
+  // when positive); false, nothing appended, when that is not exactly it.
+  bool AppendDecimal(double number, int scale);
   template <class T>
   void Put(encoding::NumberKind kind, T value) {
     char* at = arena_.Room(1 + sizeof value);
@@ -270,7 +306,8 @@ class TableBuilder {
   // loader's innermost path.
   std::vector<Column> columns_;
   ByteArena arena_;
-  std::vector<RowId> rows_;
+  std::size_t row_count_ = 0;
+  std::vector<RowId> starts_;
 };
 
 }  // namespace kelbd48f

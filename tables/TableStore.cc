@@ -73,20 +73,42 @@ std::string TableName(const std::string& name, bool quoted) {
   return base;
 }
 
-std::uint64_t ContentHash(const std::string& bytes) {
-  // FNV-1a over 8-byte words: only to tell two reads of a file apart.
-  std::uint64_t hash = 14695981039346656037ULL ^ bytes.size();
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, 8);
-    hash = (hash ^ word) * 1099511628211ULL;
+// Tells two reads of a file apart (FNV-1a of every byte).
+class ContentHasher : public FileReader {
+ public:
+  void Begin(std::uint64_t size) override { hash_ = 14695981039346656037ULL ^ size; }
+  bool Take(std::string_view bytes) override {
+    std::uint64_t hash = hash_;
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    hash_ = hash;
+    return true;
   }
-  for (; at < bytes.size(); ++at) {
-    hash = (hash ^ static_cast<unsigned char>(bytes[at])) * 1099511628211ULL;
+  std::uint64_t hash() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0;
+};
+
+// Loads a table file as it is read, and hashes it on the way.
+class TableReader : public FileReader {
+ public:
+  explicit TableReader(const std::string& file) : file_(file) {}
+  void Begin(std::uint64_t size) override {
+    stream_.reset(new CsvStream(file_, size));
+    hasher_.Begin(size);
   }
-  return hash;
-}
+  bool Take(std::string_view bytes) override {
+    hasher_.Take(bytes);
+    return stream_->Take(bytes);
+  }
+  std::unique_ptr<Table> Finish(std::string& error) { return stream_->Finish(error); }
+  std::uint64_t hash() const { return hasher_.hash(); }
+
+ private:
+  const std::string& file_;
+  std::unique_ptr<CsvStream> stream_;
+  ContentHasher hasher_;
+};
 
 }  // namespace
 
@@ -198,40 +220,46 @@ class TableFile {
       Refuse(error, seen, final.empty());
       return false;
     }
-    std::string bytes;
-    FileStamp stamp;
-    if (!ReadStableFile(final, text_, bytes, stamp, error)) {
-      Refuse(error, seen, true);
-      return false;
+    if (loaded_ && table_ && racy_ && seen == stamp_) {
+      // The version held was read in the tick of its last change: read
+      // again to be sure of it, and when it is the same, nothing to parse.
+      ContentHasher hasher;
+      FileStamp stamp;
+      if (ReadStableFile(final, text_, hasher, stamp, error) && stamp == stamp_ &&
+          hasher.hash() == hash_) {
+        racy_ = FileClockNow() - stamp.last_change() < RacyInterval(stamp);
+        return false;
+      }
     }
-    const bool racy = FileClockNow() - stamp.last_change() < RacyInterval(stamp);
-    std::uint64_t hash = 0;
-    if (racy || racy_) hash = ContentHash(bytes);
+    std::unique_ptr<TableReader> reader;
+    FileStamp stamp;
+    bool racy = false;
     // A version written in the tick it was read in may have been read in
     // the middle of a write that left its stamp as it was: read again until
     // two reads agree.
-    for (int read = 1; racy; ++read) {
+    for (int read = 0;; ++read) {
       if (read == kConfirmingReads) {
         error = text_ + ": changed while it was read";
         Refuse(error, seen, true);
         return false;
       }
-      FileStamp again;
-      if (!ReadStableFile(final, text_, bytes, again, error)) {
+      reader.reset(new TableReader(text_));
+      if (!ReadStableFile(final, text_, *reader, stamp, error)) {
         Refuse(error, seen, true);
         return false;
       }
-      const std::uint64_t again_hash = ContentHash(bytes);
-      if (again == stamp && again_hash == hash) break;
-      stamp = again;
-      hash = again_hash;
+      racy = FileClockNow() - stamp.last_change() < RacyInterval(stamp);
+      if (!racy) break;
+      ContentHasher again;
+      FileStamp again_stamp;
+      if (!ReadStableFile(final, text_, again, again_stamp, error)) {
+        Refuse(error, seen, true);
+        return false;
+      }
+      if (again_stamp == stamp && again.hash() == reader->hash()) break;
     }
-    if (loaded_ && table_ && racy_ && stamp == stamp_ && hash == hash_) {
-      // The version held, read again to be sure of it: nothing to parse.
-      racy_ = racy;
-      return false;
-    }
-    std::shared_ptr<const Table> table = ReadCsvTable(std::move(bytes), text_, error);
+    const std::uint64_t hash = reader->hash();
+    std::shared_ptr<const Table> table = reader->Finish(error);
     TableStore::Instance().CountLoad();
     table_.swap(table);
     error_.swap(error);
