@@ -5,7 +5,8 @@
 // engine object alive; and the clean call made right after it must give the
 // right answer, the process holding as many allocated blocks as before.
 //
-// The calls: the set-up reader.
+// The calls: every lookup of the tool's table on the sample database, and
+// the set-up reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 
 #include "FailingAllocator.h"
 #include "Keldial.h"
+#include "LookupSamples.h"
+#include "LookupTable.h"
 #include "TestHarness.h"
 
 namespace {
@@ -138,6 +141,77 @@ SweepResult Sweep(Subject& subject) {
   failure << result.faults.size() << " faults over " << result.points << " failure points:";
   for (const std::string& fault : result.faults) failure << "\n  " << fault;
   return failure;
+}
+
+std::string ValueText(const ParameterInfo& parameter, const Value& value) {
+  switch (parameter.type) {
+    case ValueType::Text:
+      return value.text;
+    case ValueType::Number:
+      return std::to_string(parameter.role == Role::In ? value.number : value.flag);
+    case ValueType::List: {
+      std::string joined = "[";
+      for (const std::string& element : value.list) joined += element + "|";
+      return joined + "]";
+    }
+  }
+  return "";
+}
+
+// A lookup of the tool's table on the sample database, with its sample
+// inputs.
+class LookupSubject : public Subject {
+ public:
+  LookupSubject(const LookupEntry& entry, std::vector<Value> inputs)
+      : entry_(entry), inputs_(std::move(inputs)) {}
+
+  void Prepare() override {
+    values_ = inputs_;
+    outcome_ = CallOutcome();
+  }
+  void Call() override { outcome_ = entry_.call(database_, values_); }
+  std::string Answer() const override {
+    std::string answer = "opened " + std::to_string(outcome_.opened) + ", result " +
+                         (entry_.result == ResultType::Status ? std::to_string(outcome_.status)
+                                                              : "\"" + outcome_.text + "\"");
+    for (std::size_t p = 0; p < entry_.parameters.size(); ++p) {
+      if (entry_.parameters[p].role == Role::Out) {
+        answer += ", " + std::string(entry_.parameters[p].name) + " " +
+                  ValueText(entry_.parameters[p], values_[p]);
+      }
+    }
+    return answer;
+  }
+  bool DidNotRun() const override {
+    return !outcome_.opened ||
+           (entry_.result == ResultType::Status ? outcome_.status == 0 : outcome_.text.empty());
+  }
+  void Release() override {
+    std::vector<Value>().swap(values_);
+    outcome_ = CallOutcome();
+  }
+
+ private:
+  const LookupEntry& entry_;
+  const std::vector<Value> inputs_;
+  const std::string database_ = SampleDatabase();
+  std::vector<Value> values_;
+  CallOutcome outcome_;
+};
+
+TEST(AllocationSweepTest, EveryLookupOfTheToolsTable) {
+  if (!AllocationReachesLibraries()) GTEST_SKIP() << "each DLL has its own operator new";
+  for (const LookupEntry& entry : LookupTable()) {
+    SCOPED_TRACE(entry.name);
+    std::vector<Value> inputs;
+    std::string error;
+    ASSERT_TRUE(SampleInputs(entry, inputs, error)) << error;
+    LookupSubject subject(entry, inputs);
+    const SweepResult result = Sweep(subject);
+    EXPECT_TRUE(Clean(result));
+    EXPECT_TRUE(result.completed) << result.allocations << " allocations, " << kMaxFailurePoint
+                                  << " swept";
+  }
 }
 
 class SetupSubject : public Subject {
