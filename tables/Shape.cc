@@ -210,7 +210,9 @@ bool PlanShape(QueryScratch& scratch, const std::shared_ptr<const Table>& table,
   if (!PlanQuery(shape.statement, *table, shape.plan, error)) return false;
   shape.table = table;
   scratch.recent[scratch.current] = std::move(scratch.parsed);
-  ShapeCache::Instance().Insert(scratch.recent[scratch.current]);
+  if (shape.text.size() <= ShapeCache::kLongestText) {
+    ShapeCache::Instance().Insert(scratch.recent[scratch.current]);
+  }
   return true;
 }
 

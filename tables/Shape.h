@@ -36,7 +36,8 @@
 // for each call and would find nothing in a cache of their own: 16 shards,
 // each behind a reader-writer lock that a found shape takes only shared, of
 // kShapesPerShard shapes each; a full shard lets go of a shape that was not
-// used since the clock hand last passed it. Threads with handles of their
+// used since the clock hand last passed it; texts of more than
+// kLongestText bytes stay out of it. Threads with handles of their
 // own meet in the shared cache only when a handle sees a shape for the
 // first time.
 #ifndef VANTOREL_TABLES_SHAPE_H_
@@ -125,6 +126,9 @@ class ShapeCache {
  public:
   static constexpr std::size_t kShards = 16;
   static constexpr std::size_t kShapesPerShard = 64;
+  // Longer texts are not kept here (only by their handle), so that the
+  // cache's memory stays bounded whatever texts an application sends.
+  static constexpr std::size_t kLongestText = 16 * 1024;
 
   static ShapeCache& Instance();
 
