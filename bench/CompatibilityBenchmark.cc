@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "RunSummary.h"
+#include "TempDirectory.h"
 #include "Vantorel.h"
 
 namespace fs = std::filesystem;
@@ -80,7 +81,6 @@ void WriteDepend(const fs::path& file, long rows) {
 // engine takes them as at rest: it checks a file or directory changed in
 // the last two seconds at every query (TableStore.h).
 void WriteDatabase(const fs::path& directory, long rows) {
-  fs::create_directories(directory);
   WriteCompat(directory / "COMPAT.csv", rows);
   WriteDepend(directory / "depend.csv", rows / 10);
   std::ofstream(directory / "setup.ini", std::ios::binary)
@@ -98,8 +98,7 @@ class Databases {
   const fs::path& get(long rows) {
     auto found = directories_.find(rows);
     if (found != directories_.end()) return found->second;
-    const fs::path directory =
-        fs::temp_directory_path() / ("vantorel-bench-compat-" + std::to_string(rows));
+    const fs::path directory = MakeTempDirectory("vantorel-bench-compat-" + std::to_string(rows));
     WriteDatabase(directory, rows);
     return directories_.emplace(rows, directory).first->second;
   }

@@ -22,7 +22,6 @@
 #include <malloc.h>
 #endif
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +40,7 @@
 #include "KelBD48F.h"
 #include "RunSummary.h"
 #include "Table.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -133,8 +133,7 @@ DataSet& Data(std::size_t rows) {
   if (set) return *set;
   set.reset(new DataSet());
   set->rows = rows;
-  set->directory = fs::temp_directory_path() / ("kelbd48f-bench-" + std::to_string(rows));
-  fs::create_directories(set->directory);
+  set->directory = MakeTempDirectory("kelbd48f-bench-" + std::to_string(rows));
   for (std::uint32_t row = 0; row < rows; ++row) set->body += RowText(row);
   set->csv = kHeader + set->body;
   WriteTable(set->directory / "T.csv", kHeader, set->body);
@@ -462,9 +461,7 @@ void ThreadsMap(benchmark::State& state) {
 class FreshCopy {
  public:
   explicit FreshCopy(const DataSet& data) {
-    static std::atomic<int> copies{0};
-    directory_ = fs::temp_directory_path() / ("kelbd48f-bench-copy-" + std::to_string(++copies));
-    fs::create_directories(directory_);
+    directory_ = MakeTempDirectory("kelbd48f-bench-copy");
     WriteTable(directory_ / "T.csv", kHeader, data.body);
     written_ = std::chrono::steady_clock::now();
   }

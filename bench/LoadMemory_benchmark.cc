@@ -20,6 +20,7 @@
 
 #include "CsvReader.h"
 #include "FileSystem.h"
+#include "TempDirectory.h"
 
 namespace {
 
@@ -132,8 +133,9 @@ void LoadMemory(benchmark::State& state) {
   const Shape& shape = kShapes[state.range(0)];
   state.SetLabel(shape.name);
   const std::string file = FileOf(shape.header, shape.row, shape.last);
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("load-memory-" + std::to_string(state.range(0)));
+  const std::filesystem::path directory =
+      MakeTempDirectory("load-memory-" + std::to_string(state.range(0)));
+  const std::filesystem::path path = directory / "T.csv";
   std::ofstream(path, std::ios::binary) << file;
   double peak_per_file = 0;
   double kept_per_file = 0;
@@ -157,7 +159,7 @@ void LoadMemory(benchmark::State& state) {
     if (table) table->Index(0);
     with_index_per_file = static_cast<double>(live - before) / size;
   }
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(directory);
   state.counters["peak_per_file"] = peak_per_file;
   state.counters["kept_per_file"] = kept_per_file;
   state.counters["kept_with_index_per_file"] = with_index_per_file;
