@@ -1,0 +1,1 @@
+select count(*) /* all of them */ from T where NAME = 'b' or NOTE LIKE 'x%' limit 1;
