@@ -119,8 +119,12 @@ struct Observer {
   void* context = nullptr;
 };
 
+// Made in static storage, which allocates nothing (no bad_alloc out of the
+// first engine call of a process), and never destroyed, so that events sent
+// after static destruction still find it.
 Observer& TheObserver() {
-  static Observer* const observer = new Observer();
+  alignas(Observer) static unsigned char storage[sizeof(Observer)];
+  static Observer* const observer = new (storage) Observer();
   return *observer;
 }
 
