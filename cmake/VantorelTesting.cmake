@@ -19,19 +19,21 @@ else()
   find_package(GTest REQUIRED)
 endif()
 
-# vantorel_add_engine_test(NAME SOURCES...): the same for a test of the
-# engine or the set-up reader, which links those libraries and their harness
-# only, not the lookup library.
-function(vantorel_add_engine_test name)
+# One test program linking `harness`, registered with CTest.
+function(vantorel_test_program name harness)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE vantorel_engine_testing GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${harness} GTest::gtest GTest::gtest_main)
   vantorel_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
+# vantorel_add_engine_test(NAME SOURCES...): the same for a test of the
+# engine or the set-up reader, which links those libraries and their harness
+# only, not the lookup library.
+function(vantorel_add_engine_test name)
+  vantorel_test_program(${name} vantorel_engine_testing ${ARGN})
+endfunction()
+
 function(vantorel_add_test name)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE vantorel_testing GTest::gtest GTest::gtest_main)
-  vantorel_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  vantorel_test_program(${name} vantorel_testing ${ARGN})
 endfunction()
