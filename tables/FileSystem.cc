@@ -12,6 +12,7 @@
 #endif
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,6 +197,22 @@ std::filesystem::path FinalPath(const std::filesystem::path& path) {
   }
 }
 
+bool ListDirectory(const std::filesystem::path& directory,
+                   std::vector<std::filesystem::path>& names) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW((directory / L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  struct Closer {
+    HANDLE search;
+    ~Closer() { FindClose(search); }
+  } closer{search};
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.emplace_back(name);
+  } while (FindNextFileW(search, &entry));
+  return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
 #else
 
 namespace {
@@ -285,6 +302,21 @@ std::filesystem::path FinalPath(const std::filesystem::path& path) {
   }
   std::free(resolved);
   return final;
+}
+
+bool ListDirectory(const std::filesystem::path& directory,
+                   std::vector<std::filesystem::path>& names) {
+  DIR* const listing = opendir(directory.c_str());
+  if (listing == nullptr) return false;
+  struct Closer {
+    DIR* listing;
+    ~Closer() { closedir(listing); }
+  } closer{listing};
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  return true;
 }
 
 #endif

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelbd48f {
 
@@ -69,6 +70,12 @@ std::string PathToText(const std::filesystem::path& path);
 // same place (for comparing locations, not for showing); empty when it
 // cannot be resolved.
 std::filesystem::path FinalPath(const std::filesystem::path& path);
+// Appends the names of the entries of `directory` ("." and ".." left out);
+// false when it cannot be read. A failed allocation is an exception the
+// caller handles, where the steps of std::filesystem's directory iterator,
+// being noexcept, end the process.
+bool ListDirectory(const std::filesystem::path& directory,
+                   std::vector<std::filesystem::path>& names);
 // True when `inner` (a FinalPath) lies inside `directory` (a FinalPath).
 bool IsInside(const std::filesystem::path& inner, const std::filesystem::path& directory);
 

@@ -328,9 +328,9 @@ void DatabaseDirectory::Scan() {
   // Every NAME.csv whatever its kind: one that is no regular file is named
   // as such when it is queried, and the listing costs no call per name.
   std::unordered_map<std::string, std::vector<fs::path>> listing;
-  for (fs::directory_iterator entry(path_, error), end; !error && entry != end;
-       entry.increment(error)) {
-    fs::path file = entry->path().filename();
+  std::vector<fs::path> names;
+  ListDirectory(path_, names);
+  for (fs::path& file : names) {
     const std::string text = PathToText(file);
     if (text.size() <= 4 || UpperCase(text.substr(text.size() - 4)) != ".CSV") continue;
     listing[UpperCase(text.substr(0, text.size() - 4))].push_back(std::move(file));
