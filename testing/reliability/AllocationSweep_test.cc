@@ -5,12 +5,15 @@
 // engine object alive; and the clean call made right after it must give the
 // right answer, the process holding as many allocated blocks as before.
 //
-// The calls: every lookup of the tool's table on the sample database, and
+// The calls: every lookup of the tool's table on the sample database, the
+// engine's queries (including the load of a table and faulty queries) and
 // the set-up reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FailingAllocator.h"
@@ -212,6 +215,131 @@ TEST(AllocationSweepTest, EveryLookupOfTheToolsTable) {
     EXPECT_TRUE(result.completed) << result.allocations << " allocations, " << kMaxFailurePoint
                                   << " swept";
   }
+}
+
+// A query on the engine as the library makes it: a handle and a query object
+// made with new (std::nothrow), every value of every row read as text.
+class QuerySubject : public Subject {
+ public:
+  QuerySubject(const TestDatabase& database, std::string sql)
+      : database_(database), sql_(std::move(sql)) {}
+
+  void Prepare() override {
+    // Room enough that the transcript and the values read never allocate
+    // while the failure is armed.
+    transcript_.clear();
+    transcript_.reserve(1 << 16);
+    value_.reserve(1 << 12);
+    failed_ = false;
+  }
+  void Call() override {
+    std::unique_ptr<CDatabase_48F> base(new (std::nothrow) CDatabase_48F("", "", nullptr));
+    if (base == nullptr || base->SetChemin(database_.path().c_str()) != 1) {
+      failed_ = true;
+      return;
+    }
+    std::unique_ptr<CTable_48F> table(new (std::nothrow) CTable_48F(*base, ""));
+    if (table == nullptr) {
+      failed_ = true;
+      return;
+    }
+    const int ran = table->ExecQuery(sql_.c_str());
+    Append(ran == 1 ? "ran" : "refused: ");
+    if (ran != 1) {
+      failed_ = std::string_view(table->GetErrorText()) == "out of memory";
+      Append(table->GetErrorText());
+      return;
+    }
+    const int rows = table->GetRecordCount();
+    const int columns = table->GetColumnCount();
+    for (int row = 0; row < rows; ++row) {
+      Append(row == 0 ? "\n" : "|\n");
+      if (row > 0) table->MoveNext();
+      for (int column = 0; column < columns; ++column) {
+        if (table->GetStringValueAt(value_, table->GetColumnName(column)) != 1) failed_ = true;
+        Append(column > 0 ? "," : "");
+        Append(value_.c_str());
+      }
+    }
+  }
+  std::string Answer() const override { return transcript_; }
+  bool DidNotRun() const override { return failed_; }
+  void Release() override {
+    std::string().swap(transcript_);
+    std::string().swap(value_);
+  }
+
+ protected:
+  const TestDatabase& database_;
+
+ private:
+  void Append(const char* text) {
+    if (transcript_.size() + std::char_traits<char>::length(text) <= transcript_.capacity()) {
+      transcript_ += text;
+    }
+  }
+
+  const std::string sql_;
+  std::string transcript_;
+  std::string value_;
+  bool failed_ = false;
+};
+
+// The query loads its table afresh on each run: the file is rewritten
+// before it with an extra row, different each time, that the query leaves
+// out.
+class LoadingQuerySubject : public QuerySubject {
+ public:
+  LoadingQuerySubject(const TestDatabase& database, std::string table, std::string csv,
+                      std::string sql)
+      : QuerySubject(database, std::move(sql)), table_(std::move(table)), csv_(std::move(csv)) {}
+
+  void Prepare() override {
+    database_.writeTable(table_, csv_ + "ZZ," + std::to_string(++version_) + ",,\n");
+    QuerySubject::Prepare();
+  }
+
+ private:
+  const std::string table_;
+  const std::string csv_;
+  long version_ = 0;
+};
+
+const char kEngineTable[] =
+    "CODE,N:number,OK:logical,NOM\n"
+    "A1,1,true,Arvela\n"
+    "B2,2.5,false,\"Borrane, \"\"B\"\"\"\n"
+    "C3,,,Cintra\n"
+    "A1,-7,true,Dupli\xe9\n";
+
+TEST(AllocationSweepTest, EngineQueriesAndTableLoads) {
+  if (!AllocationReachesLibraries()) GTEST_SKIP() << "each DLL has its own operator new";
+  TestDatabase db({{"T", kEngineTable}, {"BROKEN", "A,B\n1,2\n3\n"}, {"LOADED", ""}});
+  const char* const queries[] = {
+      "SELECT NOM FROM T WHERE CODE = 'B2'",
+      "SELECT CODE, NOM FROM T WHERE CODE = 'A1' AND N = -7",
+      "SELECT DISTINCT CODE AS C FROM T ORDER BY C DESC",
+      "SELECT * FROM T WHERE N IN (1, 2.5, 3) OR NOM LIKE 'C%' ORDER BY N",
+      "SELECT COUNT(*) FROM T WHERE N BETWEEN 0 AND 5 AND OK IS NOT NULL",
+      "SELECT CODE FROM 'T.DB' WHERE NOT OK = 1 LIMIT 1",
+      "SELECT * FROM MISSING",
+      "SELECT * FROM BROKEN",
+      "SELECT NOM FROM T WHERE",
+      "DELETE FROM T",
+  };
+  for (const char* sql : queries) {
+    SCOPED_TRACE(sql);
+    QuerySubject subject(db, sql);
+    const SweepResult result = Sweep(subject);
+    EXPECT_TRUE(Clean(result));
+    EXPECT_TRUE(result.completed);
+  }
+  SCOPED_TRACE("table load");
+  LoadingQuerySubject load(db, "LOADED", kEngineTable,
+                           "SELECT CODE, N, OK, NOM FROM LOADED WHERE CODE <> 'ZZ' ORDER BY NOM");
+  const SweepResult result = Sweep(load);
+  EXPECT_TRUE(Clean(result));
+  EXPECT_TRUE(result.completed);
 }
 
 class SetupSubject : public Subject {
