@@ -86,9 +86,11 @@ bool SameLengths(const LookupEntry& entry, const std::vector<Value>& values, std
 }  // namespace
 
 bool WantsRaw(const std::vector<std::string>& args) {
-  for (const std::string& arg : args) {
-    if (arg == "--") return false;
-    if (arg == "--raw") return true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") return false;
+    if (args[i] == "--raw") return true;
+    // The directory after --db is a value, whatever it is called.
+    if (args[i] == "--db") ++i;
   }
   return false;
 }

@@ -172,4 +172,23 @@ TEST(CommandLineTest, ParallelListsMustHaveOneLength) {
   EXPECT_TRUE(BindArguments(free, {"[", "a", "b", "]", "[", "c", "]"}, false, values, error));
 }
 
+TEST(CommandLineTest, RawIsAskedForByTheOptionOnly) {
+  struct Case {
+    std::vector<std::string> args;
+    bool raw;
+  };
+  const Case cases[] = {
+      {{"--raw", "query", "SELECT 1"}, true},
+      {{"query", "--raw", "SELECT 1"}, true},
+      {{"query", "--", "--raw"}, false},
+      // A directory named --raw is a value of --db.
+      {{"--db", "--raw", "query", "SELECT 1"}, false},
+      {{"--db", "--raw", "--raw", "query", "SELECT 1"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    EXPECT_EQ(WantsRaw(c.args), c.raw);
+  }
+}
+
 }  // namespace
