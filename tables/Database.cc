@@ -8,6 +8,7 @@
 #include <new>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "Executor.h"
 #include "KelBD48F.h"
@@ -25,10 +26,16 @@ const char kOutOfMemory[] = "out of memory";
 struct HandleScratch {
   QueryScratch query;
   std::shared_ptr<DatabaseDirectory> directory;  // the handle's, while it stays the same
+  std::uint64_t chemin_version = 0;              // ... as DatabaseState::chemin_version says
+  TableHolder tables;                            // of that directory
 };
+
+class QueryState;
 
 class DatabaseState {
  public:
+  ~DatabaseState();
+
   std::string chemin;
   std::string chemin_prive;
   // SetChemin ran out of memory: the handle has no path, and its queries
@@ -37,14 +44,32 @@ class DatabaseState {
   // The store's entry for chemin, found by the first query after SetChemin.
   std::mutex mutex;
   std::shared_ptr<DatabaseDirectory> directory;
+  // Counts the calls of SetChemin (changed under the mutex), so that a
+  // query finds the directory it used before without taking the mutex.
+  std::atomic<std::uint64_t> chemin_version{0};
   // Working room of the queries on this handle; one query at a time holds it.
   std::mutex scratch_mutex;
   HandleScratch scratch;
 
-  // The directory, also in `held` (a query's own reference, copied only
-  // when it changes: a copy per query would make every thread write the
-  // count of the directory that they share); nullptr with `error` set.
-  DatabaseDirectory* Directory(std::shared_ptr<DatabaseDirectory>& held, std::string& error) {
+  // The states of this handle's query objects that were destroyed, kept
+  // with the room of their results for the next ones.
+  static constexpr std::size_t kSpareStates = 4;
+  std::atomic<QueryState*> spare[kSpareStates] = {};
+
+  // The state of a new query object, nullptr when it cannot be allocated.
+  QueryState* TakeQueryState();
+  // Takes back the state of a query object destroyed.
+  void GiveBack(QueryState* state);
+
+  // The directory, also in `handle` (its own reference, copied only when
+  // it changes: a copy per query would make every thread write the count
+  // of the directory that they share; the tables held of another directory
+  // let go of); nullptr with `error` set.
+  DatabaseDirectory* Directory(HandleScratch& handle, std::string& error) {
+    if (handle.directory &&
+        handle.chemin_version == chemin_version.load(std::memory_order_acquire)) {
+      return handle.directory.get();
+    }
     std::lock_guard<std::mutex> lock(mutex);
     if (!directory) {
       if (chemin_lost) {
@@ -57,8 +82,12 @@ class DatabaseState {
       }
       directory = TableStore::Instance().Directory(chemin);
     }
-    if (held != directory) held = directory;
-    return held.get();
+    if (handle.directory != directory) {
+      handle.directory = directory;
+      handle.tables.Clear();
+    }
+    handle.chemin_version = chemin_version.load(std::memory_order_relaxed);
+    return handle.directory.get();
   }
 };
 
@@ -74,6 +103,18 @@ class QueryState {
   std::string scratch;  // a value read as text, for float and logical readings
 
   bool HasRow() const { return has_result && current < result.rows.size(); }
+  // Lets the result go, keeping its room when it is small.
+  void Reset() {
+    constexpr std::size_t kKeptRows = 256;
+    constexpr std::size_t kKeptColumns = 16;
+    result.Clear();
+    if (result.rows.capacity() > kKeptRows) std::vector<RowId>().swap(result.rows);
+    if (result.columns.capacity() > kKeptColumns) std::vector<ResultColumn>().swap(result.columns);
+    has_result = false;
+    current = 0;
+    error.clear();
+    scratch.clear();
+  }
   // The result column read as `name`: its alias or name first, then the
   // table name of a selected column; -1 when none.
   int FindColumn(const char* name) const {
@@ -106,6 +147,33 @@ class QueryState {
     return true;
   }
 };
+
+DatabaseState::~DatabaseState() {
+  for (std::atomic<QueryState*>& slot : spare) delete slot.load();
+}
+
+// The spare states are taken and given back without a lock: a slot is
+// emptied by exchange and filled only when empty.
+QueryState* DatabaseState::TakeQueryState() {
+  for (std::atomic<QueryState*>& slot : spare) {
+    if (slot.load(std::memory_order_relaxed) == nullptr) continue;
+    if (QueryState* state = slot.exchange(nullptr, std::memory_order_acquire)) return state;
+  }
+  return new (std::nothrow) QueryState(*this);
+}
+
+void DatabaseState::GiveBack(QueryState* state) {
+  state->Reset();
+  for (std::atomic<QueryState*>& slot : spare) {
+    QueryState* empty = nullptr;
+    if (slot.load(std::memory_order_relaxed) == nullptr &&
+        slot.compare_exchange_strong(empty, state, std::memory_order_release,
+                                     std::memory_order_relaxed)) {
+      return;
+    }
+  }
+  delete state;
+}
 
 namespace {
 
@@ -140,11 +208,17 @@ void Notify(KelEvent event, const char* text) {
 std::atomic<int> failing_databases{0};
 std::atomic<int> failing_tables{0};
 // A count that threads change at once: spread over cache lines by the
-// object counted, so that objects made and released on different threads
-// do not contend for one line (nor for the line of what lies beside it).
+// calling thread, so that threads making and releasing objects at once do
+// not contend for one line (nor for the line of what lies beside it). A
+// thread is told by where its stack lies, since the library keeps no data
+// per thread; an object may be counted in one slot and let go of in
+// another, only the total means something.
 class SpreadCount {
  public:
-  void Add(const void* object, int delta) { slots_[SlotOf(object)].value += delta; }
+  void Add(int delta) {
+    const char here = 0;
+    slots_[SlotOf(&here)].value += delta;
+  }
   int Total() const {
     int total = 0;
     for (const Slot& slot : slots_) total += slot.value.load();
@@ -156,8 +230,12 @@ class SpreadCount {
   struct alignas(64) Slot {
     std::atomic<int> value{0};
   };
-  static std::size_t SlotOf(const void* object) {
-    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(object) >> 6) % kSlots;
+  // The megabyte of the stack, hashed (Fibonacci hashing: stacks that lie
+  // one after the other get slots far apart).
+  static std::size_t SlotOf(const void* place) {
+    const std::uint64_t megabyte =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(place)) >> 20;
+    return static_cast<std::size_t>((megabyte * 0x9E3779B97F4A7C15ULL) >> 58);
   }
   Slot slots_[kSlots];
 };
@@ -188,15 +266,15 @@ void RunQuery(QueryState& state, const char* sql) {
   HandleScratch& handle = own ? *own : state.database_state.scratch;
   QueryScratch& scratch = handle.query;
   if (!PrepareShape(sql, scratch, state.error)) return;
-  DatabaseDirectory* directory = state.database_state.Directory(handle.directory, state.error);
+  DatabaseDirectory* directory = state.database_state.Directory(handle, state.error);
   if (directory == nullptr) return;
   const Statement& statement = scratch.shape().statement;
-  std::shared_ptr<const Table> table =
-      directory->Open(statement.table, statement.table_quoted, state.error);
-  if (!table) return;
-  if (!PlanShape(scratch, table, state.error)) return;
+  const HeldTable* held =
+      directory->Open(statement.table, statement.table_quoted, handle.tables, state.error);
+  if (held == nullptr) return;
+  if (!PlanShape(scratch, held->table, state.error)) return;
   const PreparedStatement& prepared = scratch.shape();
-  Execute(prepared.statement, prepared.plan, scratch.parameters, std::move(table), scratch.execute,
+  Execute(prepared.statement, prepared.plan, scratch.parameters, held->lent, scratch.execute,
           state.result);
   state.has_result = true;
   state.current = 0;
@@ -214,14 +292,14 @@ using kelbd48f::Value;
 // allocated (state_ null) answers every call as one that did not run.
 CDatabase_48F::CDatabase_48F(const char*, const char*, const char*)
     : state_(new (std::nothrow) kelbd48f::DatabaseState()) {
-  kelbd48f::live_databases.Add(this, 1);
+  kelbd48f::live_databases.Add(1);
   kelbd48f::Notify(KelEvent::DatabaseCreated, "");
 }
 
 CDatabase_48F::~CDatabase_48F() {
   kelbd48f::Notify(KelEvent::DatabaseDestroyed, "");
   delete state_;
-  kelbd48f::live_databases.Add(this, -1);
+  kelbd48f::live_databases.Add(-1);
 }
 
 int CDatabase_48F::SetChemin(const char* path) {
@@ -229,6 +307,7 @@ int CDatabase_48F::SetChemin(const char* path) {
   if (state_ == nullptr) return 0;
   try {
     std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->chemin_version.fetch_add(1, std::memory_order_release);
     // Cleared first, so that a path that cannot be kept leaves none (queries
     // fail) rather than the previous one.
     state_->directory.reset();
@@ -276,16 +355,15 @@ void CDatabase_48F::operator delete(void* memory) noexcept {
 }
 
 CTable_48F::CTable_48F(const CDatabase_48F& database, const char*)
-    : state_(database.state_ != nullptr ? new (std::nothrow) QueryState(*database.state_)
-                                        : nullptr) {
-  kelbd48f::live_tables.Add(this, 1);
+    : state_(database.state_ != nullptr ? database.state_->TakeQueryState() : nullptr) {
+  kelbd48f::live_tables.Add(1);
   kelbd48f::Notify(KelEvent::TableCreated, "");
 }
 
 CTable_48F::~CTable_48F() {
   kelbd48f::Notify(KelEvent::TableDestroyed, "");
-  delete state_;
-  kelbd48f::live_tables.Add(this, -1);
+  if (state_ != nullptr) state_->database_state.GiveBack(state_);
+  kelbd48f::live_tables.Add(-1);
 }
 
 int CTable_48F::ExecQuery(const char* sql) {

@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -158,6 +159,16 @@ std::int64_t FileClockNow() {
   return FileTimeValue(now);
 }
 
+std::int64_t CoarseNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t CoarseLag() {
+  return 0;
+}
+
 // Paths are texts of the ANSI code page, as the application's own calls
 // (CreateFileA and the like) read them.
 std::filesystem::path PathFromText(const std::string& text) {
@@ -281,6 +292,33 @@ std::int64_t FileClockNow() {
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
+
+#if defined(CLOCK_MONOTONIC_COARSE)
+std::int64_t CoarseNow() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+std::int64_t CoarseLag() {
+  static const std::int64_t lag = [] {
+    timespec resolution;
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) != 0) return std::int64_t{10000000};
+    return static_cast<std::int64_t>(resolution.tv_sec) * 1000000000 + resolution.tv_nsec;
+  }();
+  return lag;
+}
+#else
+std::int64_t CoarseNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t CoarseLag() {
+  return 0;
+}
+#endif
 
 std::filesystem::path PathFromText(const std::string& text) {
   return std::filesystem::path(text);

@@ -62,6 +62,13 @@ std::int64_t RacyInterval(const FileStamp& stamp);
 std::int64_t FileClockNow();
 extern const std::int64_t kFileClockPerSecond;
 
+// A monotonic time in nanoseconds that costs less to read than the exact
+// one (on Linux the clock of the last timer tick, which a lookup reads
+// without the exact clock's cost), and how far it may lag behind the exact
+// one.
+std::int64_t CoarseNow();
+std::int64_t CoarseLag();
+
 // A path from the application's text, and back.
 std::filesystem::path PathFromText(const std::string& text);
 std::string PathToText(const std::filesystem::path& path);

@@ -158,15 +158,23 @@ const HashIndex& Table::Index(std::size_t column) const {
 }
 
 const HashIndex* Table::Index(const std::size_t* columns, std::size_t count) const {
-  std::lock_guard<std::mutex> lock(composite_mutex_);
-  for (const std::unique_ptr<HashIndex>& index : composites_) {
-    if (index->Covers(columns, count)) return index.get();
+  const auto find = [&](std::size_t built) -> const HashIndex* {
+    for (std::size_t i = 0; i < built; ++i) {
+      if (composites_[i]->Covers(columns, count)) return composites_[i].get();
+    }
+    return nullptr;
+  };
+  if (const HashIndex* index = find(composite_count_.load(std::memory_order_acquire))) {
+    return index;
   }
-  if (composites_.size() == kMaxCompositeIndexes) return nullptr;
-  std::unique_ptr<HashIndex> index(new HashIndex(*this, columns, count));
-  composites_.push_back(std::move(index));
-  index_bytes_ += composites_.back()->MemoryUsed();
-  return composites_.back().get();
+  std::lock_guard<std::mutex> lock(composite_mutex_);
+  const std::size_t built = composite_count_.load(std::memory_order_relaxed);
+  if (const HashIndex* index = find(built)) return index;
+  if (built == kMaxCompositeIndexes) return nullptr;
+  composites_[built].reset(new HashIndex(*this, columns, count));
+  index_bytes_ += composites_[built]->MemoryUsed();
+  composite_count_.store(built + 1, std::memory_order_release);
+  return composites_[built].get();
 }
 
 void Table::Trim(std::size_t most) {

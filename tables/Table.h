@@ -187,8 +187,12 @@ class Table {
   std::size_t row_count_ = 0;
   std::vector<RowId> starts_;  // of rows 0, kRowsPerStart, 2 * kRowsPerStart, ...
   std::unique_ptr<IndexSlot[]> indexes_;
-  mutable std::mutex composite_mutex_;  // guards composites_
-  mutable std::vector<std::unique_ptr<HashIndex>> composites_;
+  // Indexes of several columns: the first composite_count_ are built, each
+  // published by the count (release) and read without a lock (acquire);
+  // the mutex is taken only to build one.
+  mutable std::mutex composite_mutex_;
+  mutable std::unique_ptr<HashIndex> composites_[kMaxCompositeIndexes];
+  mutable std::atomic<std::size_t> composite_count_{0};
   mutable std::atomic<std::size_t> index_bytes_{0};
 };
 

@@ -1,7 +1,6 @@
 #include "TableStore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +18,7 @@ namespace {
 
 // A file or directory unchanged this long counts as settled ...
 const std::int64_t kSettled = 2 * kFileClockPerSecond;
-// ... and is checked again after this long (steady clock, ns).
+// ... and is checked again after this long (CoarseNow, ns).
 constexpr std::int64_t kRecheck = 50000000;
 // How finely the last use of a table is kept, for choosing what to evict:
 // coarse enough that lookups on one table rarely write to it.
@@ -30,10 +29,11 @@ constexpr int kConfirmingReads = 4;
 // (VANTOREL_TABLE_CACHE_MB) sets one.
 constexpr std::size_t kDefaultBudget = std::size_t{512} << 20;
 
-std::int64_t SteadyNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+// kRecheck on the clock of CoarseNow, less how far that clock may lag, so
+// that no check comes more than kRecheck after the last one.
+std::int64_t RecheckInterval() {
+  static const std::int64_t interval = kRecheck > CoarseLag() ? kRecheck - CoarseLag() : 0;
+  return interval;
 }
 
 std::size_t BudgetFromEnvironment() {
@@ -121,16 +121,14 @@ class TableFile {
         final_directory_(std::move(final_directory)) {}
 
   // The current version: true with `table` (or with `table` null and `error`
-  // for a file that is no table or breaks the format); false when the file
-  // is gone.
-  bool Current(std::shared_ptr<const Table>& table, std::string& error) {
-    const std::int64_t now = SteadyNow();
-    if (now - last_used_.load(std::memory_order_relaxed) >= kUseResolution) {
-      last_used_.store(now, std::memory_order_relaxed);
-    }
+  // for a file that is no table or breaks the format) and the number of
+  // that version in `version`; false when the file is gone.
+  bool Current(std::int64_t now, std::shared_ptr<const Table>& table, std::uint64_t& version,
+               std::string& error) {
+    Touch(now);
     if (Settled(now)) {
       std::shared_lock<std::shared_mutex> lock(mutex_);
-      if (Settled(now)) return Give(table, error);
+      if (Settled(now)) return Give(table, version, error);
     }
     bool parsed = false;
     {
@@ -146,7 +144,7 @@ class TableFile {
         checked_.store(now, std::memory_order_relaxed);
         settled_.store(settled, std::memory_order_release);
       }
-      Give(table, error);
+      Give(table, version, error);
     }
     if (parsed) {
       try {
@@ -158,7 +156,18 @@ class TableFile {
     return true;
   }
 
+  // Whether version `version` is still the current one and due for no
+  // check at `now`; takes no lock and writes nothing (but the time of use,
+  // at most every kUseResolution).
+  bool Unchanged(std::int64_t now, std::uint64_t version) {
+    Touch(now);
+    return Settled(now) && version_.load(std::memory_order_relaxed) == version;
+  }
+
   std::int64_t last_used() const { return last_used_.load(std::memory_order_relaxed); }
+  // The number of its last load (TableStore::CountLoad): of two tables last
+  // used in the same kUseResolution, the one loaded later counts as used later.
+  long long load_number() const { return load_number_.load(std::memory_order_relaxed); }
 
   // Bytes held by the table kept, its indexes included; the figure of the
   // last load when the table is busy.
@@ -179,17 +188,25 @@ class TableFile {
  private:
   bool Settled(std::int64_t now) const {
     return settled_.load(std::memory_order_acquire) &&
-           now - checked_.load(std::memory_order_relaxed) < kRecheck;
+           now - checked_.load(std::memory_order_relaxed) < RecheckInterval();
   }
 
-  bool Give(std::shared_ptr<const Table>& table, std::string& error) const {
+  void Touch(std::int64_t now) {
+    if (now - last_used_.load(std::memory_order_relaxed) >= kUseResolution) {
+      last_used_.store(now, std::memory_order_relaxed);
+    }
+  }
+
+  bool Give(std::shared_ptr<const Table>& table, std::uint64_t& version, std::string& error) const {
     table = table_;
+    version = version_.load(std::memory_order_relaxed);
     if (!table) error = error_;
     return true;
   }
 
   void Forget() {
     settled_.store(false, std::memory_order_release);
+    version_.fetch_add(1, std::memory_order_relaxed);
     loaded_ = false;
     table_.reset();
     bytes_ = 0;
@@ -200,6 +217,7 @@ class TableFile {
   void Refuse(std::string& error, const FileStamp& stamp, bool transient) {
     error_.swap(error);
     table_.reset();
+    version_.fetch_add(1, std::memory_order_relaxed);
     bytes_ = 0;
     stamp_ = stamp;
     racy_ = transient;
@@ -260,8 +278,9 @@ class TableFile {
     }
     const std::uint64_t hash = reader->hash();
     std::shared_ptr<const Table> table = reader->Finish(error);
-    TableStore::Instance().CountLoad();
+    load_number_.store(TableStore::Instance().CountLoad(), std::memory_order_relaxed);
     table_.swap(table);
+    version_.fetch_add(1, std::memory_order_relaxed);
     error_.swap(error);
     bytes_ = table_ ? table_->MemoryUsed() : 0;
     stamp_ = stamp;
@@ -275,10 +294,16 @@ class TableFile {
   const std::string text_;
   const fs::path final_directory_;
   std::atomic<std::int64_t> last_used_{0};
-  // When the stamp was last taken (steady clock, ns), and whether the file
+  std::atomic<long long> load_number_{0};
+  // When the stamp was last taken (CoarseNow, ns), and whether the file
   // is settled: unchanged long enough to be checked only every 50 ms.
   std::atomic<std::int64_t> checked_{0};
   std::atomic<bool> settled_{false};
+  // Counts the versions given out (tables and refusals), so that a holder
+  // of one knows it is still current. Written under the exclusive lock,
+  // before settled_ is set (release), so that a reader that finds the file
+  // settled (acquire) reads the count of what it was settled with.
+  std::atomic<std::uint64_t> version_{0};
   std::atomic<std::size_t> bytes_{0};
   std::shared_mutex mutex_;  // guards what follows; held exclusively while loading
   bool loaded_ = false;
@@ -294,7 +319,7 @@ DatabaseDirectory::DatabaseDirectory(std::string text, fs::path path)
 
 bool DatabaseDirectory::Refresh(std::int64_t now, std::string& error) {
   if (!(settled_.load(std::memory_order_relaxed) &&
-        now - checked_.load(std::memory_order_relaxed) < kRecheck)) {
+        now - checked_.load(std::memory_order_relaxed) < RecheckInterval())) {
     const FileStamp stamp = StatPath(path_);
     const std::int64_t clock = FileClockNow();
     // A listing made in the tick of the directory's last change may lack a
@@ -305,6 +330,7 @@ bool DatabaseDirectory::Refresh(std::int64_t now, std::string& error) {
       listing_racy_ = false;
       listing_.clear();
       resolved_.clear();
+      listing_version_.fetch_add(1, std::memory_order_relaxed);
       stamp_ = stamp;
     }
     exists_ = stamp.kind == FileKind::Directory;
@@ -337,6 +363,7 @@ void DatabaseDirectory::Scan() {
   }
   listing_.swap(listing);
   resolved_.clear();
+  listing_version_.fetch_add(1, std::memory_order_relaxed);
   canonical_.swap(canonical);
   final_.swap(final);
   scanned_ = true;
@@ -366,9 +393,15 @@ std::shared_ptr<TableFile> DatabaseDirectory::Resolve(const std::string& name, s
   return table_file;
 }
 
+bool DatabaseDirectory::Unchanged(std::int64_t now, std::uint64_t version) const {
+  return settled_.load(std::memory_order_acquire) &&
+         now - checked_.load(std::memory_order_relaxed) < RecheckInterval() &&
+         listing_version_.load(std::memory_order_relaxed) == version;
+}
+
 std::shared_ptr<TableFile> DatabaseDirectory::Find(const std::string& name, bool look_again,
-                                                   std::string& error) {
-  const std::int64_t now = SteadyNow();
+                                                   std::uint64_t& listing, std::string& error) {
+  const std::int64_t now = CoarseNow();
   // A name found before, or known to be missing from a listing that is
   // sure; a listing made in the tick of a change is made again instead.
   const auto known = [&](std::shared_ptr<TableFile>& file) {
@@ -380,31 +413,80 @@ std::shared_ptr<TableFile> DatabaseDirectory::Find(const std::string& name, bool
   };
   std::shared_ptr<TableFile> file;
   if (!look_again && settled_.load(std::memory_order_acquire) &&
-      now - checked_.load(std::memory_order_relaxed) < kRecheck) {
+      now - checked_.load(std::memory_order_relaxed) < RecheckInterval()) {
     std::shared_lock<std::shared_mutex> lock(mutex_);
+    listing = listing_version_.load(std::memory_order_relaxed);
     if (known(file)) return file;
   }
   std::unique_lock<std::shared_mutex> lock(mutex_);
   if (!Refresh(now, error)) return nullptr;
-  if (!look_again && known(file)) return file;
+  if (!look_again && known(file)) {
+    listing = listing_version_.load(std::memory_order_relaxed);
+    return file;
+  }
   if (!scanned_ || look_again || listing_racy_) Scan();
+  listing = listing_version_.load(std::memory_order_relaxed);
   return Resolve(name, error);
 }
 
 std::shared_ptr<const Table> DatabaseDirectory::Open(const std::string& name, bool quoted,
                                                      std::string& error) {
+  TableHolder holder;
+  const HeldTable* held = Open(name, quoted, holder, error);
+  return held != nullptr ? held->table : nullptr;
+}
+
+const HeldTable* DatabaseDirectory::Open(const std::string& name, bool quoted, TableHolder& holder,
+                                         std::string& error) {
+  const std::int64_t now = CoarseNow();
+  HeldTable* slot = nullptr;
+  for (HeldTable& held : holder.tables) {
+    if (held.file && held.quoted == quoted && held.name == name) {
+      if (Unchanged(now, held.listing_version) && held.file->Unchanged(now, held.file_version)) {
+        return &held;
+      }
+      slot = &held;
+      break;
+    }
+  }
   const std::string table_name = TableName(name, quoted);
   if (table_name.empty()) {
     error = "table name '" + name + "' does not name a file of the database directory";
     return nullptr;
   }
-  std::shared_ptr<const Table> table;
-  for (const bool look_again : {false, true}) {
-    std::shared_ptr<TableFile> file = Find(table_name, look_again, error);
-    if (!file) return nullptr;
-    if (file->Current(table, error)) return table;
+  if (slot == nullptr) {
+    slot = &holder.tables[holder.next];
+    holder.next = (holder.next + 1) % TableHolder::kTables;
   }
-  error = "no table " + table_name + " in " + text_;
+  bool gone = true;  // the file found was gone both times
+  for (const bool look_again : {false, true}) {
+    std::uint64_t listing = 0;
+    std::shared_ptr<TableFile> file = Find(table_name, look_again, listing, error);
+    if (!file) {
+      gone = false;
+      break;
+    }
+    std::shared_ptr<const Table> table;
+    std::uint64_t version = 0;
+    if (!file->Current(CoarseNow(), table, version, error)) continue;
+    if (!table) {
+      gone = false;
+      break;
+    }
+    if (table != slot->table) {
+      slot->lent = std::shared_ptr<const Table>(
+          std::make_shared<std::shared_ptr<const Table>>(table), table.get());
+    }
+    slot->name = name;
+    slot->quoted = quoted;
+    slot->file = std::move(file);
+    slot->listing_version = listing;
+    slot->file_version = version;
+    slot->table = std::move(table);
+    return slot;
+  }
+  *slot = HeldTable();
+  if (gone) error = "no table " + table_name + " in " + text_;
   return nullptr;
 }
 
@@ -463,6 +545,7 @@ void TableStore::Evict(const TableFile* keep) {
   struct Kept {
     TableFile* file;
     std::int64_t last_used;
+    long long load_number;
     std::size_t bytes;
   };
   std::unique_lock<std::shared_mutex> lock(mutex_);
@@ -473,11 +556,12 @@ void TableStore::Evict(const TableFile* keep) {
     const std::size_t bytes = file != nullptr ? file->Bytes() : 0;
     if (bytes == 0) continue;
     total += bytes;
-    kept.push_back(Kept{file, file->last_used(), bytes});
+    kept.push_back(Kept{file, file->last_used(), file->load_number(), bytes});
   }
   if (total <= budget_) return;
-  std::sort(kept.begin(), kept.end(),
-            [](const Kept& a, const Kept& b) { return a.last_used < b.last_used; });
+  std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+    return a.last_used != b.last_used ? a.last_used < b.last_used : a.load_number < b.load_number;
+  });
   for (const Kept& candidate : kept) {
     if (total <= budget_) break;
     if (candidate.file == keep) continue;

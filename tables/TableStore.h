@@ -12,8 +12,9 @@
 // changed file is loaded again, while results of the old version stay valid.
 // Tables stay loaded when no handle is left, until their file changes or the
 // memory budget makes the least recently used ones go. Safe to call from any
-// thread; a lookup on a table at rest takes shared locks only, and different
-// tables load in parallel.
+// thread; a lookup on a table at rest takes shared locks only, one through a
+// TableHolder that holds the table takes none and writes nothing shared, and
+// different tables load in parallel.
 //
 // How a change is noticed (a file's version is its stamp: size, times,
 // identity; see FileSystem.h):
@@ -52,6 +53,34 @@ namespace kelbd48f {
 
 class TableFile;
 
+// A table as one database handle keeps it between its queries, with the
+// versions of the directory listing and of the file that it was found
+// with. A query on a table at rest then writes nothing that other threads
+// read: the store checks these versions (and the same freshness rules as
+// any lookup) and lends the table from here.
+struct HeldTable {
+  std::string name;  // as the SQL text wrote it
+  bool quoted = false;
+  std::shared_ptr<TableFile> file;
+  std::uint64_t listing_version = 0;
+  std::uint64_t file_version = 0;
+  std::shared_ptr<const Table> table;
+  // `table` again, owned through a count of this handle's own: a result
+  // takes this one, so that it stays readable after the table changes,
+  // while only this handle's queries write the count.
+  std::shared_ptr<const Table> lent;
+};
+
+// The tables a handle used last. One query at a time uses it.
+struct TableHolder {
+  static constexpr std::size_t kTables = 4;
+  void Clear() {
+    for (HeldTable& held : tables) held = HeldTable();
+  }
+  HeldTable tables[kTables];
+  std::size_t next = 0;  // taken by the next table found
+};
+
 // The tables of one directory, as the application names it.
 class DatabaseDirectory {
  public:
@@ -61,11 +90,19 @@ class DatabaseDirectory {
   // as a file name ('FINDIDX.DB'), whose extension is ignored. A name with a
   // path separator, a drive, "." or ".." finds nothing.
   std::shared_ptr<const Table> Open(const std::string& name, bool quoted, std::string& error);
+  // The same, through the tables that `holder` keeps: found there when
+  // neither the listing nor the file changed since, otherwise taken into it.
+  const HeldTable* Open(const std::string& name, bool quoted, TableHolder& holder,
+                        std::string& error);
 
  private:
   // The file of table `name`, nullptr with `error` set. `look_again`: the
-  // file found before has gone, the listing is made again.
-  std::shared_ptr<TableFile> Find(const std::string& name, bool look_again, std::string& error);
+  // file found before has gone, the listing is made again. `listing`: the
+  // version of the listing it was found in.
+  std::shared_ptr<TableFile> Find(const std::string& name, bool look_again, std::uint64_t& listing,
+                                  std::string& error);
+  // Whether the listing is `version` and due for no check at `now`.
+  bool Unchanged(std::int64_t now, std::uint64_t version) const;
   // Takes the directory's stamp when it is due; forgets the listing when
   // the stamp changed. False with `error` when the directory is gone.
   bool Refresh(std::int64_t now, std::string& error);
@@ -74,10 +111,13 @@ class DatabaseDirectory {
 
   const std::string text_;  // as the application gave it, for error texts
   const std::filesystem::path path_;
-  // When the stamp was last taken (steady clock, ns), and whether the
+  // When the stamp was last taken (CoarseNow, ns), and whether the
   // directory is settled (checked only every 50 ms).
   std::atomic<std::int64_t> checked_{0};
   std::atomic<bool> settled_{false};
+  // Counts the listings forgotten, so that a table found in one is known
+  // to be found the same way while it stays.
+  std::atomic<std::uint64_t> listing_version_{0};
   std::shared_mutex mutex_;  // guards what follows
   bool exists_ = false;
   FileStamp stamp_;
@@ -116,7 +156,8 @@ class TableStore {
 
   // Tables read from their files since the process started.
   long long loads() const { return loads_; }
-  void CountLoad() { ++loads_; }
+  // Counts a load; its number.
+  long long CountLoad() { return ++loads_; }
   // Listings of directories made since the process started.
   long long scans() const { return scans_; }
   void CountScan() { ++scans_; }
