@@ -6,11 +6,34 @@
 #include <functional>
 #include <limits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace kelbd48f {
 
 using namespace encoding;
 
 namespace {
+
+// Asks for large pages for the whole 2 MiB pages within `bytes` at `data`,
+// before they are first written: a lookup on a large table reads an index
+// slot and a row at random places, and with small pages each of them also
+// misses the address translation cache.
+void AdviseLargePages(void* data, std::size_t bytes) {
+#if defined(__linux__)
+  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
+  if (end > first) {
+    madvise(reinterpret_cast<void*>(first), static_cast<std::size_t>(end - first), MADV_HUGEPAGE);
+  }
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
 
 // Exact in a double, so that an integer divided or multiplied by one of
 // them is the double nearest to the decimal, as the reading of its text
@@ -203,6 +226,7 @@ void ByteArena::Grow(std::size_t bytes) {
 
 void ByteArena::Reallocate(std::size_t capacity) {
   std::unique_ptr<char[]> data(new char[capacity == 0 ? 1 : capacity]);
+  AdviseLargePages(data.get(), capacity);
   if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
   data_ = std::move(data);
   capacity_ = capacity;
@@ -359,6 +383,8 @@ bool HashIndex::Covers(const std::size_t* columns, std::size_t count) const {
 void HashIndex::Grow() {
   std::vector<Slot> old;
   old.swap(slots_);
+  slots_.reserve(old.size() * 2);
+  AdviseLargePages(slots_.data(), slots_.capacity() * sizeof(Slot));
   slots_.assign(old.size() * 2, Slot{0, 0, 0});
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
