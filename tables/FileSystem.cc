@@ -159,16 +159,6 @@ std::int64_t FileClockNow() {
   return FileTimeValue(now);
 }
 
-std::int64_t CoarseNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-std::int64_t CoarseLag() {
-  return 0;
-}
-
 // Paths are texts of the ANSI code page, as the application's own calls
 // (CreateFileA and the like) read them.
 std::filesystem::path PathFromText(const std::string& text) {
@@ -293,33 +283,6 @@ std::int64_t FileClockNow() {
       .count();
 }
 
-#if defined(CLOCK_MONOTONIC_COARSE)
-std::int64_t CoarseNow() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
-std::int64_t CoarseLag() {
-  static const std::int64_t lag = [] {
-    timespec resolution;
-    if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) != 0) return std::int64_t{10000000};
-    return static_cast<std::int64_t>(resolution.tv_sec) * 1000000000 + resolution.tv_nsec;
-  }();
-  return lag;
-}
-#else
-std::int64_t CoarseNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-std::int64_t CoarseLag() {
-  return 0;
-}
-#endif
-
 std::filesystem::path PathFromText(const std::string& text) {
   return std::filesystem::path(text);
 }
@@ -431,5 +394,34 @@ bool IsInside(const std::filesystem::path& inner, const std::filesystem::path& d
   }
   return part != inner.end();
 }
+
+// The clock of the freshness checks: the coarse monotonic clock where the
+// system has one (a read costs no system call), else the steady clock.
+#if !defined(_WIN32) && defined(CLOCK_MONOTONIC_COARSE)
+std::int64_t CoarseNow() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+std::int64_t CoarseLag() {
+  static const std::int64_t lag = [] {
+    timespec resolution;
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) != 0) return std::int64_t{10000000};
+    return static_cast<std::int64_t>(resolution.tv_sec) * 1000000000 + resolution.tv_nsec;
+  }();
+  return lag;
+}
+#else
+std::int64_t CoarseNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::int64_t CoarseLag() {
+  return 0;
+}
+#endif
 
 }  // namespace kelbd48f
