@@ -1,5 +1,8 @@
 #include "EngineQuery.h"
 
+#include <algorithm>
+
+#include "Console.h"
 #include "KelBD48F.h"
 #include "SqlText.h"
 
@@ -48,4 +51,17 @@ bool ReadTableShape(const std::string& directory, const std::string& file,
   const int count = table.GetRecordCount();
   rows = count > 0 ? static_cast<std::size_t>(count) : 0;
   return true;
+}
+
+std::vector<std::string> TableFiles(const std::string& directory) {
+  std::vector<std::string> names, files;
+  std::string reason;
+  ListDirectory(directory, names, reason);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (name.size() > 4 && KelBD48F_SameName(name.substr(name.size() - 4).c_str(), ".csv")) {
+      files.push_back(name);
+    }
+  }
+  return files;
 }

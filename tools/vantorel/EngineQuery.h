@@ -39,4 +39,8 @@ bool RunEngineQuery(const std::string& directory, const std::string& sql, QueryR
 bool ReadTableShape(const std::string& directory, const std::string& file,
                     std::vector<QueryColumn>& columns, std::size_t& rows, std::string& error);
 
+// The table files of the directory (NAME.csv, the extension in any case), in
+// name order.
+std::vector<std::string> TableFiles(const std::string& directory);
+
 #endif  // VANTOREL_TOOLS_VANTOREL_ENGINEQUERY_H_

@@ -1,0 +1,91 @@
+// vantorel query: runs one SQL text and prints its rows.
+#include <string>
+
+#include "CallCapture.h"
+#include "Command.h"
+#include "DatabaseChoice.h"
+#include "EngineQuery.h"
+#include "SqlInput.h"
+
+namespace {
+
+const char kHelp[] =
+    R"(Usage: vantorel [--db DIR] [--csv | --tsv | --json] [--no-header] [--sql] [--raw]
+                query SQL | - | @FILE
+
+Runs one SQL text through the table-access engine on the database directory
+and prints the rows: an aligned table (numbers right aligned, then the row
+count), CSV with a header of column names (--csv), tab-separated (--tsv), or
+JSON (--json): {"database": ..., "columns": [{"name": ..., "type": ...}],
+"rows": [[...]]}, numbers and logicals as JSON values, no value as null.
+"-" reads the SQL text from standard input, "@FILE" from the file (UTF-8,
+unless --raw).
+  vantorel query "SELECT CODE_VEH, NOMVEH FROM BUR_VEH ORDER BY NOMVEH"
+  echo "SELECT COUNT(*) FROM COMPAT" | vantorel query -
+
+The SQL that the engine accepts (read-only; keywords in any case):
+  select  := SELECT [DISTINCT | ALL] ( * | COUNT(*) | item {, item} ) FROM table
+             [WHERE expr] [ORDER BY key [ASC|DESC] {, key [ASC|DESC]}] [LIMIT n] [;]
+  item    := column [[AS] alias]
+  key     := column | alias | position in the select list (1, 2, ...)
+  table   := name | 'file name'
+  expr    := and {OR and}      and := not {AND not}      not := [NOT] atom
+  atom    := ( expr ) | operand op operand | operand [NOT] BETWEEN operand AND operand
+           | operand [NOT] IN ( operand {, operand} ) | operand IS [NOT] NULL
+           | operand [NOT] LIKE 'pattern'          (% any run, _ one byte)
+  op      := = | <> | != | < | <= | > | >=
+  operand := column | 'text' (inner '' is one quote) | number (-1, 12, 2.50)
+Blanks, tabs, line ends and comments (-- to the line end, /* ... */) separate
+words; none is needed next to quotes, parentheses, commas and operators.
+COUNT(*) stands alone in the select list. A table NAME is the file NAME.csv,
+found without regard to case.
+
+Exit status: 0 the query ran (with rows or none), 1 it failed (the engine's
+error text on stderr, with a caret under the place of a syntax error), 2 usage
+error or unreadable database.
+)";
+
+int RunQuery(const CommandLine& line, std::ostream& out, std::ostream& err) {
+  const Options& options = line.options;
+  if (line.words.size() != 2) {
+    return Usage(err,
+                 "query takes one SQL text: vantorel query \"SELECT * FROM BUR_VEH\" (or - for "
+                 "standard input, @FILE for a file)");
+  }
+  std::string sql, error;
+  if (!QueryText(line.words[1], options.raw, sql, error)) return Usage(err, error);
+  Database database;
+  if (!ResolveDatabase(options.database, "given by --db", database, err, error)) {
+    return Usage(err, error);
+  }
+  if (options.sql && !options.json) {
+    err << "database: " << database.shown() << " (" << database.source << ")\n";
+  }
+  QueryResult result;
+  bool ran;
+  {
+    Options quiet;
+    quiet.sql = options.sql;
+    quiet.raw = options.raw;
+    CallCapture capture(quiet, err);
+    ran = RunEngineQuery(database.native, sql, result, error);
+  }
+  if (!ran) {
+    err << "vantorel: the query did not run: " << database.ShownText(error, options.raw) << "\n"
+        << Caret(error, sql, options.raw);
+    return kExitQueryFailed;
+  }
+  WriteRows(out, result, RowStyleOf(options), database.shown());
+  return kExitFound;
+}
+
+}  // namespace
+
+const Command kQueryCommand = {
+    "query",
+    "[OPTION...] query SQL | - | @FILE",
+    "run an SQL text, print the rows",
+    {"--db", "--sql", "--json", "--csv", "--tsv", "--no-header", "--raw", "--help"},
+    kHelp,
+    &RunQuery,
+};
