@@ -171,6 +171,17 @@ KELBD48F_API const char* KelBD48F_LastErrorText();
 // equal without regard to ASCII case; else 0.
 KELBD48F_API int KelBD48F_SameName(const char* a, const char* b);
 
+// The table files of a database directory as queries find them, for tools
+// that check a database: `visit` is called once per entry named NAME.csv
+// (the extension in any case), in no particular order, with its name and
+// "" when it is a table, else why it is none in the words of a query's
+// error text ("not a regular file", "leads outside the database
+// directory"). Opens no entry, so a FIFO or a device never blocks it.
+// Returns 0 (and calls nothing) when the directory cannot be read, else 1.
+using KelTableFileVisitor = void (*)(const char* file, const char* fault, void* context);
+KELBD48F_API int KelBD48F_ListTableFiles(const char* directory, KelTableFileVisitor visit,
+                                         void* context);
+
 // Loaded tables stay in memory after their last handle closes, shared by
 // every later handle, until their file changes or the memory budget makes
 // the least recently used ones go (checked whenever a table is loaded; the

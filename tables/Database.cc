@@ -549,6 +549,30 @@ int KelBD48F_SameName(const char* a, const char* b) {
   return a != nullptr && b != nullptr && kelbd48f::SameName(a, b) ? 1 : 0;
 }
 
+int KelBD48F_ListTableFiles(const char* directory, KelTableFileVisitor visit, void* context) {
+  namespace fs = std::filesystem;
+  std::vector<std::pair<std::string, std::string>> files;  // name, fault
+  try {
+    const fs::path path = kelbd48f::PathFromText(directory);
+    std::vector<fs::path> names;
+    if (!kelbd48f::ListDirectory(path, names)) return 0;
+    const fs::path final_directory = kelbd48f::FinalPath(path);
+    for (const fs::path& name : names) {
+      std::string text = kelbd48f::PathToText(name);
+      if (kelbd48f::TableNameOf(text).empty()) continue;
+      fs::path final;
+      std::string fault = kelbd48f::TableFileFault(path / name, kelbd48f::StatPath(path / name),
+                                                   final_directory, final);
+      files.emplace_back(std::move(text), std::move(fault));
+    }
+  } catch (...) {
+    return 0;
+  }
+  // Outside the guard: what the visitor throws is the caller's.
+  for (const auto& [name, fault] : files) visit(name.c_str(), fault.c_str(), context);
+  return 1;
+}
+
 void KelBD48F_SetTableCacheBudget(std::size_t bytes) {
   kelbd48f::TableStore::Instance().SetBudget(bytes);
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,6 +217,26 @@ TEST(TableFile, OnlyRegularFilesInsideTheDirectoryAreTables) {
     EXPECT_EQ(outcome.error, FileOf(db, refused.table) + refused.fault);
   }
   EXPECT_EQ(Query(db.path(), "SELECT K FROM INSIDE").rows, Rows{"t"});
+
+  // The listing for tools judges each file as queries do, in their words,
+  // without opening any (the FIFO would block).
+  std::map<std::string, std::string> listed;
+  ASSERT_EQ(KelBD48F_ListTableFiles(
+                db.path().c_str(),
+                [](const char* file, const char* fault, void* context) {
+                  (*static_cast<std::map<std::string, std::string>*>(context))[file] = fault;
+                },
+                &listed),
+            1);
+  const std::map<std::string, std::string> judged = {
+      {"FIFO.csv", "not a regular file"},
+      {"INSIDE.csv", ""},
+      {"OUT.csv", "leads outside the database directory"},
+      {"SUB.csv", "not a regular file"},
+      {"T.csv", ""},
+      {"ZERO.csv", "not a regular file"}};
+  EXPECT_EQ(listed, judged);
+  EXPECT_EQ(KelBD48F_ListTableFiles((dir / "SUB.csv" / "none").c_str(), nullptr, nullptr), 0);
 
   // A link switched from inside to outside is refused from then on.
   fs::remove(dir / "INSIDE.csv");

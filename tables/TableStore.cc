@@ -227,15 +227,12 @@ class TableFile {
   // Reads the file's version; true when its bytes were parsed.
   bool Load(const FileStamp& seen) {
     std::string error;
-    if (seen.kind != FileKind::Regular) {
-      error = text_ + ": not a regular file";
-      Refuse(error, seen, false);
-      return false;
-    }
-    const fs::path final = FinalPath(path_);
-    if (!IsInside(final, final_directory_)) {
-      error = text_ + ": leads outside the database directory";
-      Refuse(error, seen, final.empty());
+    fs::path final;
+    const std::string fault = TableFileFault(path_, seen, final_directory_, final);
+    if (!fault.empty()) {
+      error = text_ + ": " + fault;
+      // A link that could not be followed may be followed at the next check.
+      Refuse(error, seen, seen.kind == FileKind::Regular && final.empty());
       return false;
     }
     if (loaded_ && table_ && racy_ && seen == stamp_) {
@@ -314,6 +311,20 @@ class TableFile {
   std::string error_;
 };
 
+std::string TableNameOf(const std::string& file) {
+  if (file.size() <= 4 || UpperCase(file.substr(file.size() - 4)) != ".CSV") return "";
+  return file.substr(0, file.size() - 4);
+}
+
+std::string TableFileFault(const fs::path& path, const FileStamp& seen,
+                           const fs::path& final_directory, fs::path& final) {
+  final.clear();
+  if (seen.kind != FileKind::Regular) return "not a regular file";
+  final = FinalPath(path);
+  if (!IsInside(final, final_directory)) return "leads outside the database directory";
+  return "";
+}
+
 DatabaseDirectory::DatabaseDirectory(std::string text, fs::path path)
     : text_(std::move(text)), path_(std::move(path)) {}
 
@@ -357,9 +368,8 @@ void DatabaseDirectory::Scan() {
   std::vector<fs::path> names;
   ListDirectory(path_, names);
   for (fs::path& file : names) {
-    const std::string text = PathToText(file);
-    if (text.size() <= 4 || UpperCase(text.substr(text.size() - 4)) != ".CSV") continue;
-    listing[UpperCase(text.substr(0, text.size() - 4))].push_back(std::move(file));
+    const std::string table = TableNameOf(PathToText(file));
+    if (!table.empty()) listing[UpperCase(table)].push_back(std::move(file));
   }
   listing_.swap(listing);
   resolved_.clear();

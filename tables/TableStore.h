@@ -53,6 +53,19 @@ namespace kelbd48f {
 
 class TableFile;
 
+// The table that a directory entry named `file` holds: NAME for NAME.csv
+// (the extension in any case), "" for any other name.
+std::string TableNameOf(const std::string& file);
+
+// Why what `path` leads to (`seen` being its stamp) is no table of the
+// directory whose FinalPath is `final_directory`: "not a regular file" (a
+// FIFO, a device, a directory, nothing), "leads outside the database
+// directory"; "" when it is a table, `final` then holding its FinalPath.
+// Opens nothing, so never blocks.
+std::string TableFileFault(const std::filesystem::path& path, const FileStamp& seen,
+                           const std::filesystem::path& final_directory,
+                           std::filesystem::path& final);
+
 // A table as one database handle keeps it between its queries, with the
 // versions of the directory listing and of the file that it was found
 // with. A query on a table at rest then writes nothing that other threads

@@ -124,29 +124,30 @@ const std::vector<std::pair<const char*, SingleRowKey>>& SingleRowKeys() {
 DatabaseReport CheckDatabase(const std::string& directory) {
   DatabaseReport report;
   std::vector<Problem>& problems = report.problems;
-  std::vector<std::string> names;
-  std::string reason;
-  ListDirectory(directory, names, reason);
-  std::sort(names.begin(), names.end());
   std::string prefix = directory;
   if (!prefix.empty() && prefix.back() != '/' && prefix.back() != kPathSeparator) {
     prefix += kPathSeparator;
   }
 
   std::vector<TableFile> files;
-  for (const std::string& name : names) {
-    if (name.size() <= 4 || !SameName(name.substr(name.size() - 4), ".csv")) continue;
+  for (const TableFileName& entry : TableFiles(directory)) {
     TableFile& file = files.emplace_back();
-    file.name = name;
-    file.table = name.substr(0, name.size() - 4);
+    file.name = entry.file;
+    file.table = entry.table;
+    if (!entry.fault.empty()) {
+      // The engine will not read it: nothing in it to check.
+      ++report.errors;
+      problems.push_back({entry.file, 0, Severity::Error, entry.fault});
+      continue;
+    }
     std::vector<SingleRowKey> keys;
     for (const auto& [table, key] : SingleRowKeys()) {
       if (SameName(table, file.table)) keys.push_back(key);
     }
-    file.report = CheckTableFile(prefix + name, keys, kProblemsPerFile);
+    file.report = CheckTableFile(prefix + entry.file, keys, kProblemsPerFile);
     report.errors += file.report.errors;
     for (const FileProblem& problem : file.report.problems) {
-      problems.push_back({name, problem.line, problem.severity, problem.message});
+      problems.push_back({entry.file, problem.line, problem.severity, problem.message});
     }
   }
   report.tableFiles = files.size();

@@ -6,9 +6,12 @@
 //     // problem.message "column GROUPE is text; ... needs number"
 //   }
 //
-// Every table file (NAME.csv, the extension in any case) is read through
-// (CheckTableFile: every fault, at most kProblemsPerFile of them), and every
-// table and column of DatabaseSchema() must be there with a fitting type.
+// Every table file (NAME.csv, the extension in any case) that the engine
+// takes for a table (TableFiles: a regular file inside the directory; any
+// other is a problem in the engine's words, and is not opened) is read
+// through (CheckTableFile: every fault, at most kProblemsPerFile of them),
+// and every table and column of DatabaseSchema() must be there with a
+// fitting type.
 // Warnings (text that looks like UTF-8, several rows for the key of a
 // single-row lookup) do not make a database unsound.
 #ifndef VANTOREL_TOOLS_VANTOREL_DATABASECHECK_H_

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Console.h"
 #include "KelBD48F.h"
 #include "SqlText.h"
 
@@ -53,15 +52,17 @@ bool ReadTableShape(const std::string& directory, const std::string& file,
   return true;
 }
 
-std::vector<std::string> TableFiles(const std::string& directory) {
-  std::vector<std::string> names, files;
-  std::string reason;
-  ListDirectory(directory, names, reason);
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    if (name.size() > 4 && KelBD48F_SameName(name.substr(name.size() - 4).c_str(), ".csv")) {
-      files.push_back(name);
-    }
-  }
+std::vector<TableFileName> TableFiles(const std::string& directory) {
+  std::vector<TableFileName> files;
+  KelBD48F_ListTableFiles(
+      directory.c_str(),
+      [](const char* file, const char* fault, void* context) {
+        const std::string name = file;
+        static_cast<std::vector<TableFileName>*>(context)->push_back(
+            {name, name.substr(0, name.size() - 4), fault});
+      },
+      &files);
+  std::sort(files.begin(), files.end(),
+            [](const TableFileName& a, const TableFileName& b) { return a.file < b.file; });
   return files;
 }

@@ -39,8 +39,15 @@ bool RunEngineQuery(const std::string& directory, const std::string& sql, QueryR
 bool ReadTableShape(const std::string& directory, const std::string& file,
                     std::vector<QueryColumn>& columns, std::size_t& rows, std::string& error);
 
-// The table files of the directory (NAME.csv, the extension in any case), in
-// name order.
-std::vector<std::string> TableFiles(const std::string& directory);
+// A file that the engine takes for a table file by its name.
+struct TableFileName {
+  std::string file;   // NAME.csv, the extension in any case
+  std::string table;  // NAME
+  std::string fault;  // "" when it is a table, else why not: "not a regular file", ...
+};
+
+// The table files of the directory as the engine judges them
+// (KelBD48F_ListTableFiles), in name order; none when it cannot be read.
+std::vector<TableFileName> TableFiles(const std::string& directory);
 
 #endif  // VANTOREL_TOOLS_VANTOREL_ENGINEQUERY_H_

@@ -34,13 +34,13 @@ int RunSchema(const CommandLine& line, std::ostream& out, std::ostream& err) {
   result.columns = {{"TABLE", "text"}, {"COLUMN", "text"}, {"TYPE", "text"}, {"READ_BY", "text"}};
   int status = kExitFound;
   bool seen = false;
-  for (const std::string& file : TableFiles(database.native)) {
-    const std::string table = file.substr(0, file.size() - 4);
+  for (const TableFileName& entry : TableFiles(database.native)) {
+    const std::string& table = entry.table;
     if (!wanted.empty() && !KelBD48F_SameName(table.c_str(), wanted.c_str())) continue;
     seen = true;
     std::vector<QueryColumn> columns;
     std::size_t rows = 0;
-    if (!ReadTableShape(database.native, file, columns, rows, error)) {
+    if (!ReadTableShape(database.native, entry.file, columns, rows, error)) {
       err << "vantorel: " << database.ShownText(error, options.raw) << "\n";
       status = kExitQueryFailed;
       continue;

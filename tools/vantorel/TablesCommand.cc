@@ -28,11 +28,11 @@ int RunTables(const CommandLine& line, std::ostream& out, std::ostream& err) {
   result.columns = {
       {"TABLE", "text"}, {"ROWS", "number"}, {"COLUMNS", "number"}, {"READ_BY", "text"}};
   int status = kExitFound;
-  for (const std::string& file : TableFiles(database.native)) {
-    const std::string table = file.substr(0, file.size() - 4);
+  for (const TableFileName& entry : TableFiles(database.native)) {
+    const std::string& table = entry.table;
     std::vector<QueryColumn> columns;
     std::size_t rows = 0;
-    const bool read = ReadTableShape(database.native, file, columns, rows, error);
+    const bool read = ReadTableShape(database.native, entry.file, columns, rows, error);
     if (!read) {
       err << "vantorel: " << database.ShownText(error, options.raw) << "\n";
       status = kExitQueryFailed;

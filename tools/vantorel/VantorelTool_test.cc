@@ -10,6 +10,10 @@
 #include "ProcessRun.h"
 #include "TestHarness.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -739,6 +743,39 @@ TEST_F(VantorelToolTest, CheckReportsEveryProblemOfEveryFile) {
                           "\"missing: no table MENULOCK, read by BdD_Menu_Lock\"}"),
             std::string::npos)
       << json.out;
+}
+
+// Which files are tables is the engine's judgement, in its words: what is
+// no regular file inside the directory is not opened (a FIFO would block).
+TEST_F(VantorelToolTest, CheckJudgesTableFilesAsTheEngineDoes) {
+  SampleCopy copy;
+  fs::remove(copy.file("BUR_VEH.csv"));
+  fs::create_directory(copy.file("BUR_VEH.csv"));
+  std::vector<std::pair<std::string, std::string>> expected = {{"BUR_VEH", "not a regular file"}};
+#if !defined(_WIN32)
+  const std::string outside = TemporaryPath("vantorel-outside");
+  std::ofstream(outside) << "A\nsecret\n";
+  ASSERT_EQ(::mkfifo(copy.file("FIFO.csv").c_str(), 0600), 0);
+  fs::create_symlink(outside, copy.file("OUT.csv"));
+  fs::create_symlink("COMPAT.csv", copy.file("SAME.csv"));
+  expected.push_back({"FIFO", "not a regular file"});
+  expected.push_back({"OUT", "leads outside the database directory"});
+#endif
+  const ProcessResult r = Vantorel({"check", copy.path()});
+  EXPECT_EQ(r.status, 1);
+  const std::string dir = copy.path() + std::string(1, kPathSeparator);
+  std::string lines;
+  for (const auto& [table, fault] : expected) {
+    lines += dir + table + ".csv: " + fault + "\n";
+    const ProcessResult engine = Vantorel({"--db", copy.path(), "query", "SELECT * FROM " + table});
+    EXPECT_NE(engine.err.find(table + ".csv: " + fault + "\n"), std::string::npos) << engine.err;
+  }
+  EXPECT_EQ(r.out, lines);
+  EXPECT_EQ(r.err, "vantorel: " + std::to_string(expected.size()) + " problem" +
+                       (expected.size() == 1 ? "" : "s") + " found in " + copy.path() + "\n");
+#if !defined(_WIN32)
+  fs::remove(outside);
+#endif
 }
 
 // Faults as the engine words them, blank lines, the bound per file, and the
