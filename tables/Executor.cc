@@ -1,7 +1,10 @@
 #include "Executor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
+
+#include "Hash.h"
 
 namespace kelbd48f {
 
@@ -368,20 +371,19 @@ void OrderChecks(const Statement& statement, const Plan& plan, const AccessPath*
 void KeepDistinct(const Table& table, const std::vector<ResultColumn>& columns,
                   std::vector<RowId>& rows) {
   auto hash = [&](RowId row) {
-    std::size_t h = 0;
+    KeyedHash hash;
     for (const ResultColumn& result : columns) {
       const Value value = table.value(row, result.column);
-      std::size_t part = 0;
-      if (value.null) {
-        part = 0x9e3779b9;
-      } else if (value.type == ColumnType::Text) {
-        part = std::hash<std::string_view>()(value.text);
-      } else {
-        part = std::hash<double>()(value.number);
+      if (value.type == ColumnType::Text) {
+        hash.AddText(value.text);
+        continue;
       }
-      h = h * 1000003 ^ part;
+      std::uint64_t bits = 0;
+      if (!value.null) std::memcpy(&bits, &value.number, sizeof bits);
+      hash.AddWord(value.null);
+      hash.AddWord(bits);
     }
-    return h;
+    return static_cast<std::size_t>(hash.Finish());
   };
   auto equal = [&](RowId a, RowId b) {
     for (const ResultColumn& result : columns) {

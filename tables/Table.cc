@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <limits>
+
+#include "Hash.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -114,33 +115,25 @@ Value Decode(const char* at, ColumnType type) {
   return value;
 }
 
-std::uint32_t HashText(std::string_view text) {
-  const std::size_t hash = std::hash<std::string_view>()(text);
-  return static_cast<std::uint32_t>(hash ^ (static_cast<std::uint64_t>(hash) >> 32));
-}
-
-std::uint32_t HashNumber(double number) {
+// Adds one value of a key to its hash: a text by its bytes, a number by
+// the bits of its double (a logical as 0 or 1).
+void AddValue(KeyedHash& hash, const Value& value) {
+  if (value.type == ColumnType::Text) {
+    hash.AddText(value.text);
+    return;
+  }
   std::uint64_t bits = 0;
-  std::memcpy(&bits, &number, sizeof bits);
-  // splitmix64 finaliser: spreads the few varying bits of small integers.
-  bits ^= bits >> 30;
-  bits *= 0xbf58476d1ce4e5b9ULL;
-  bits ^= bits >> 27;
-  bits *= 0x94d049bb133111ebULL;
-  bits ^= bits >> 31;
-  return static_cast<std::uint32_t>(bits);
+  std::memcpy(&bits, &value.number, sizeof bits);
+  hash.AddWord(bits);
 }
 
-std::uint32_t HashValue(const Value& value) {
-  return value.type == ColumnType::Text ? HashText(value.text) : HashNumber(value.number);
+// The slot hash: the low half of the keyed hash, with the high half folded in.
+std::uint32_t Folded(std::uint64_t hash) {
+  return static_cast<std::uint32_t>(hash ^ hash >> 32);
 }
 
 bool SameValue(const Value& a, const Value& b) {
   return a.type == ColumnType::Text ? a.text == b.text : a.number == b.number;
-}
-
-std::uint32_t CombineHash(std::uint32_t hash, std::uint32_t part) {
-  return (hash ^ part) * 0x9E3779B1u + (hash >> 15);
 }
 
 }  // namespace
@@ -310,6 +303,7 @@ HashIndex::HashIndex(const Table& table, const std::size_t* columns, std::size_t
     const std::size_t mask = slots_.size() - 1;
     std::uint32_t group = 0;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      ++build_probes_;
       Slot& slot = slots_[at];
       if (slot.count == 0) {
         group = static_cast<std::uint32_t>(representative.size());
@@ -350,16 +344,16 @@ HashIndex::HashIndex(const Table& table, const std::size_t* columns, std::size_t
 }
 
 std::uint32_t HashIndex::HashRow(RowId row, bool& null) const {
-  std::uint32_t hash = 0;
+  KeyedHash hash;
   for (std::size_t column : columns_) {
     const Value value = table_.value(row, column);
     if (value.null) {
       null = true;
       return 0;
     }
-    hash = CombineHash(hash, HashValue(value));
+    AddValue(hash, value);
   }
-  return hash;
+  return Folded(hash.Finish());
 }
 
 bool HashIndex::RowEquals(RowId row, const Value* keys) const {
@@ -390,18 +384,19 @@ void HashIndex::Grow() {
   for (const Slot& slot : old) {
     if (slot.count == 0) continue;
     std::size_t at = slot.hash & mask;
-    while (slots_[at].count != 0) at = (at + 1) & mask;
+    for (++build_probes_; slots_[at].count != 0; ++build_probes_) at = (at + 1) & mask;
     slots_[at] = slot;
   }
 }
 
 IndexRange HashIndex::Find(const Value* keys) const {
-  std::uint32_t hash = 0;
+  KeyedHash keyed;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     Value key = keys[i];
     if (key.number == 0) key.number = 0;  // -0 and 0 are one key
-    hash = CombineHash(hash, HashValue(key));
+    AddValue(keyed, key);
   }
+  const std::uint32_t hash = Folded(keyed.Finish());
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const Slot& slot = slots_[at];

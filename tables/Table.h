@@ -101,7 +101,8 @@ class ByteArena {
 
 // Every distinct value of one column, or of several columns together, with
 // its rows. Rows with a missing value in a column are not indexed (they
-// equal nothing).
+// equal nothing). Slots are found by the keyed hash of Hash.h, so that no
+// table file can make its values crowd into one run of slots.
 class HashIndex {
  public:
   HashIndex(const Table& table, const std::size_t* columns, std::size_t count);
@@ -112,6 +113,9 @@ class HashIndex {
 
   bool Covers(const std::size_t* columns, std::size_t count) const;
   std::size_t MemoryUsed() const;
+  // Slots looked at while the index was built, for tests that the cost of
+  // building stays linear in the rows, whatever their values.
+  std::size_t build_probes() const { return build_probes_; }
 
  private:
   struct Slot {
@@ -128,6 +132,7 @@ class HashIndex {
   std::vector<std::size_t> columns_;
   std::vector<Slot> slots_;  // open addressing, power-of-two size
   std::vector<RowId> rows_;  // rows of the values held more than once, by value
+  std::size_t build_probes_ = 0;
 };
 
 class Table {

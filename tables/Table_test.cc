@@ -1,0 +1,137 @@
+// The hash indexes of a table on hostile values: keys written so that a
+// hash fixed in advance gives them all one slot. The work of building an
+// index is counted in slots looked at (HashIndex::build_probes), not timed.
+#include "Table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kelbd48f::Column;
+using kelbd48f::ColumnType;
+using kelbd48f::HashIndex;
+using kelbd48f::Table;
+using kelbd48f::TableBuilder;
+using kelbd48f::Value;
+
+constexpr std::uint64_t kMurmurMultiplier = 0xc6a4a7935bd1e995ULL;
+
+// The inverse of an odd multiplier modulo 2^64 (Newton's iteration).
+constexpr std::uint64_t Inverse(std::uint64_t odd) {
+  std::uint64_t inverse = odd;
+  for (int i = 0; i < 6; ++i) inverse *= 2 - odd * inverse;
+  return inverse;
+}
+
+// How MurmurHash64A (the hash of texts in GCC's standard library) mixes one
+// 8-byte block, and its inverse.
+std::uint64_t MurmurMix(std::uint64_t k) {
+  k *= kMurmurMultiplier;
+  k ^= k >> 47;
+  return k * kMurmurMultiplier;
+}
+std::uint64_t MurmurUnmix(std::uint64_t k) {
+  k *= Inverse(kMurmurMultiplier);
+  k ^= k >> 47;
+  return k * Inverse(kMurmurMultiplier);
+}
+
+// `count` texts of 16 bytes that all have one MurmurHash64A under GCC's
+// seed: the first block numbers the text, the second cancels it.
+std::vector<std::string> MurmurCollisions(std::size_t count) {
+  constexpr std::uint64_t kSeed = 0xc70f6907ULL;
+  constexpr std::uint64_t kTarget = 0x0123456789abcdefULL;
+  std::vector<std::string> texts;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t start = kSeed ^ (16 * kMurmurMultiplier);
+    const std::uint64_t first = 0x6b00000000000000ULL | i;
+    const std::uint64_t after_first = (start ^ MurmurMix(first)) * kMurmurMultiplier;
+    const std::uint64_t second = MurmurUnmix((kTarget * Inverse(kMurmurMultiplier)) ^ after_first);
+    std::string text(16, '\0');
+    std::memcpy(&text[0], &first, 8);
+    std::memcpy(&text[8], &second, 8);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+// The inverse of splitmix64's finaliser, which hashed numbers by their bits.
+std::uint64_t SplitMixUnmix(std::uint64_t x) {
+  x ^= x >> 31 ^ x >> 62;
+  x *= Inverse(0x94d049bb133111ebULL);
+  x ^= x >> 27 ^ x >> 54;
+  x *= Inverse(0xbf58476d1ce4e5b9ULL);
+  return x ^ x >> 30 ^ x >> 60;
+}
+
+// `count` distinct finite numbers whose bits that finaliser takes to the
+// same low 32 bits.
+std::vector<double> SplitMixCollisions(std::size_t count) {
+  std::vector<double> numbers;
+  for (std::uint64_t i = 1; numbers.size() < count; ++i) {
+    const std::uint64_t bits = SplitMixUnmix(i << 32 | 0x9e3779b9ULL);
+    double number = 0;
+    std::memcpy(&number, &bits, sizeof number);
+    if (std::isfinite(number) && number != 0) numbers.push_back(number);
+  }
+  return numbers;
+}
+
+std::unique_ptr<Table> TextTable(const std::vector<std::string>& keys) {
+  TableBuilder builder({Column("K", ColumnType::Text)}, keys.size(), keys.size() * 20);
+  for (const std::string& key : keys) {
+    builder.BeginRow();
+    builder.AppendText(key);
+  }
+  return builder.Finish("K.csv");
+}
+
+std::unique_ptr<Table> NumberTable(const std::vector<double>& keys) {
+  TableBuilder builder({Column("N", ColumnType::Number)}, keys.size(), keys.size() * 10);
+  for (const double key : keys) {
+    builder.BeginRow();
+    builder.AppendNumber(key);
+  }
+  return builder.Finish("N.csv");
+}
+
+// Keys enough that a quadratic build shows by thousands of probes per row.
+constexpr std::size_t kHostileKeys = 20000;
+// With slots at most half full, a build looks at a few slots per row.
+constexpr std::size_t kProbesPerRow = 4;
+
+TEST(HashIndex, TextsOfOneFixedHashBuildInLinearWork) {
+  const std::vector<std::string> keys = MurmurCollisions(kHostileKeys);
+  const std::unique_ptr<Table> table = TextTable(keys);
+  const HashIndex& index = table->Index(0);
+  EXPECT_LE(index.build_probes(), kProbesPerRow * keys.size());
+  for (std::size_t i = 0; i < keys.size(); i += 997) {
+    Value key;
+    key.text = keys[i];
+    const kelbd48f::IndexRange rows = index.Find(&key);
+    ASSERT_EQ(rows.size, 1u);
+    EXPECT_EQ(table->value(*rows.begin(), 0).text, keys[i]);
+  }
+}
+
+TEST(HashIndex, NumbersOfOneFixedHashBuildInLinearWork) {
+  const std::vector<double> keys = SplitMixCollisions(kHostileKeys);
+  const std::unique_ptr<Table> table = NumberTable(keys);
+  const HashIndex& index = table->Index(0);
+  EXPECT_LE(index.build_probes(), kProbesPerRow * keys.size());
+  for (std::size_t i = 0; i < keys.size(); i += 997) {
+    Value key;
+    key.type = ColumnType::Number;
+    key.number = keys[i];
+    EXPECT_EQ(index.Find(&key).size, 1u);
+  }
+}
+
+}  // namespace
