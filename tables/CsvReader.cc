@@ -293,17 +293,30 @@ class CsvStream::Loader {
   }
   bool FailField(const std::string& fault) { return Fail(cursor_.field_line(), fault); }
   bool FailCursor() { return Fail(cursor_.fault_line(), cursor_.fault()); }
+  // A fault in field `field` (from 0) of a record, told with the column
+  // it is in, by number and name.
+  std::string InColumn(std::size_t field, const std::string& fault) const {
+    const std::vector<Column>& columns = builder_->columns();
+    if (field >= columns.size()) {
+      return "field " + std::to_string(field + 1) + ", after the last column: " + fault;
+    }
+    return "column " + std::to_string(field + 1) + " " + Shown(columns[field].name()) + ": " +
+           fault;
+  }
+  bool FailCursorIn(std::size_t field) {
+    return Fail(cursor_.fault_line(), InColumn(field, cursor_.fault()));
+  }
 
   // The empty lines before a record: in a table of several columns a fault,
   // in a table of one as many empty values.
   bool TakeBlankLines() {
     const std::vector<Column>& columns = builder_->columns();
     if (columns.size() > 1) {
-      return Fail(first_blank_line_, "line " + std::to_string(first_blank_line_) + " is empty");
+      return Fail(first_blank_line_, "empty line inside the table");
     }
     for (; blank_lines_ != 0; --blank_lines_) {
       if (!builder_->BeginRow()) return Fail(cursor_.line(), "table larger than 4 GB");
-      Store(columns[0], std::string_view());
+      Store(0, std::string_view());
     }
     return true;
   }
@@ -355,26 +368,34 @@ class CsvStream::Loader {
         bool fine = true;
         char* out = builder_->ShortTextRoom();
         if (cursor_.NextShortField(out, TableBuilder::kShortText, length, delimiter, fine)) {
-          if (!fine) return FailCursor();
+          if (!fine) return FailCursorIn(fields);
           builder_->CommitShortText(length);
           ++fields;
           continue;
         }
       }
       std::string_view field;
-      if (!cursor_.NextField(field, delimiter)) return FailCursor();
-      if (fields < columns.size() && !Store(columns[fields], field)) return false;
+      if (!cursor_.NextField(field, delimiter)) return FailCursorIn(fields);
+      if (fields < columns.size() && !Store(fields, field)) return false;
       ++fields;
     }
     if (fields != columns.size()) {
-      return Fail(record_line, "record has " + std::to_string(fields) +
-                                   (fields == 1 ? " field" : " fields") + ", header has " +
-                                   std::to_string(columns.size()));
+      std::string fault = "record has " + std::to_string(fields) +
+                          (fields == 1 ? " field" : " fields") + ", header has " +
+                          std::to_string(columns.size());
+      if (fields < columns.size()) {
+        fault += ": column " + std::to_string(fields + 1) + " " + Shown(columns[fields].name()) +
+                 " is missing";
+      } else {
+        fault += ": field " + std::to_string(columns.size() + 1) + " has no column";
+      }
+      return Fail(record_line, fault);
     }
     return true;
   }
 
-  bool Store(const Column& column, std::string_view field) {
+  bool Store(std::size_t index, std::string_view field) {
+    const Column& column = builder_->columns()[index];
     switch (column.type()) {
       case ColumnType::Text:
         builder_->AppendText(field);
@@ -389,8 +410,7 @@ class CsvStream::Loader {
         } else if (ParseDecimal(field, number)) {
           builder_->AppendNumber(number);
         } else {
-          return FailField("value " + Shown(field) + " of column " + Shown(column.name()) +
-                           " is not a number");
+          return FailField(InColumn(index, "value " + Shown(field) + " is not a number"));
         }
         return true;
       }
@@ -401,8 +421,7 @@ class CsvStream::Loader {
         } else if (ParseLogical(field, logical)) {
           builder_->AppendLogical(logical);
         } else {
-          return FailField("value " + Shown(field) + " of column " + Shown(column.name()) +
-                           " is not true or false");
+          return FailField(InColumn(index, "value " + Shown(field) + " is not true or false"));
         }
         return true;
       }

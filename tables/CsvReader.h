@@ -2,7 +2,9 @@
 //
 //   std::string error;
 //   std::unique_ptr<Table> table = ReadCsvTable(bytes, "/db/BUR_VEH.csv", error);
-//   if (!table) { /* error: "/db/BUR_VEH.csv:3: record has 2 fields, header has 3" */ }
+//   if (!table) {
+//     // error: "/db/BUR_VEH.csv:3: record has 2 fields, header has 3: column 3 'DAM' is missing"
+//   }
 //
 // The file is CSV as RFC 4180 (comma separated, fields with a comma, quote,
 // CR or LF quoted, inner quotes doubled, records ending in LF or CR LF), an

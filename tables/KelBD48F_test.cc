@@ -199,6 +199,17 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SELECT NAME FROM 'C:T'", "table name 'C:T' does not name a file"},
         ErrorCase{"SELECT NAME FROM 'sub\\T'", "table name 'sub\\T' does not name a file"}));
 
+TEST(QueryError, AColumnNamedWithABlankIsPointedAt) {
+  TestDatabase db({{"T", "K, Name \t,NAMES\nk,n,m\n"}});
+  Engine engine(db.path());
+  const std::string file = (std::filesystem::canonical(db.path()) / "T.csv").string();
+  const Outcome outcome = engine.Run("SELECT name FROM T");
+  EXPECT_EQ(outcome.ran, 0);
+  EXPECT_EQ(outcome.error, "no column name in table T (" + file +
+                               "); its header has ' Name \t', which a blank makes another name");
+  EXPECT_EQ(engine.Run("SELECT NOPE FROM T").error, "no column NOPE in table T (" + file + ")");
+}
+
 TEST(QueryError, NestingTooDeepIsRefused) {
   TestDatabase db({{"T", kTable}});
   Engine engine(db.path());
@@ -245,22 +256,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FileCase{"", "1: empty file, no header"},
         FileCase{"\xEF\xBB\xBF", "1: empty file, no header"},
-        FileCase{"A,B\n1,2\n\"3,4\n5,6\n", "3: quoted field not closed"},
-        FileCase{"A,B\n1,2\n3\n", "3: record has 1 field, header has 2"},
-        FileCase{"A,B\n1,2\n3,4,5\n", "3: record has 3 fields, header has 2"},
-        FileCase{"A,B\n1,2\n\n3,4\n", "3: line 3 is empty"},
-        FileCase{"A,B:number\nx,1\ny,1.5.2\n", "3: value '1.5.2' of column 'B' is not a number"},
-        FileCase{"A,B:number\nx, 1\n", "2: value ' 1' of column 'B' is not a number"},
+        FileCase{"A,B\n1,2\n\"3,4\n5,6\n", "3: column 1 'A': quoted field not closed"},
+        FileCase{"A,B\n1,2\n3\n", "3: record has 1 field, header has 2: column 2 'B' is missing"},
+        FileCase{"A,B\n1,2\n3,4,5\n",
+                 "3: record has 3 fields, header has 2: field 3 has no column"},
+        FileCase{"A,B\n1,2\n\n3,4\n", "3: empty line inside the table"},
+        FileCase{"A,B:number\nx,1\ny,1.5.2\n", "3: column 2 'B': value '1.5.2' is not a number"},
+        FileCase{"A,B:number\nx, 1\n", "2: column 2 'B': value ' 1' is not a number"},
         FileCase{"A,B:logical\nx,true\ny,yes\n",
-                 "3: value 'yes' of column 'B' is not true or false"},
+                 "3: column 2 'B': value 'yes' is not true or false"},
         FileCase{"A,B:date\n", "1: unknown type 'date' of column 'B' (text, number or logical)"},
         FileCase{"A,a\n", "1: duplicate column name 'a'"},
         FileCase{"A,,C\n", "1: missing column name in header field 2"},
         FileCase{"A,:number\n", "1: missing column name in header field 2"},
-        FileCase{"A,B\nx,y\"z\n", "2: quote inside an unquoted field"},
-        FileCase{"A,B\nx,\"y\"z\n", "2: text after the closing quote of a field"},
-        FileCase{"A,B\nx,y\rz\n", "2: carriage return not followed by a line feed"},
-        FileCase{"A,B\n\"multi\nline\",1\nx\n", "4: record has 1 field, header has 2"}));
+        FileCase{"A,B\nx,y\"z\n", "2: column 2 'B': quote inside an unquoted field"},
+        FileCase{"A,B\nx,\"y\"z\n", "2: column 2 'B': text after the closing quote of a field"},
+        FileCase{"A,B\nx,y\rz\n", "2: column 2 'B': carriage return not followed by a line feed"},
+        FileCase{"A,B\nx,y,\"z\"\"\n",
+                 "2: field 3, after the last column: quoted field not closed"},
+        FileCase{"A,B\n\"multi\nline\",1\nx\n",
+                 "4: record has 1 field, header has 2: column 2 'B' is missing"}));
 
 TEST(TableFile, ReadsQuotesLineEndsBomAndBytesAsTheyAre) {
   TestDatabase db({{"T",

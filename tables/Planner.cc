@@ -23,7 +23,20 @@ class QueryPlanner {
     return false;
   }
   bool UnknownColumn(const std::string& name) {
-    return Fail("no column " + name + " in table " + statement_.table + " (" + table_.file() + ")");
+    std::string error =
+        "no column " + name + " in table " + statement_.table + " (" + table_.file() + ")";
+    // Blanks around a name in the header are part of it, and hard to see.
+    for (std::size_t i = 0; i < table_.column_count(); ++i) {
+      const std::string& column = table_.column(i).name();
+      const std::size_t first = column.find_first_not_of(" \t");
+      if (first == std::string::npos) continue;
+      const std::size_t last = column.find_last_not_of(" \t");
+      if (SameName(std::string_view(column).substr(first, last + 1 - first), name)) {
+        error += "; its header has '" + column + "', which a blank makes another name";
+        break;
+      }
+    }
+    return Fail(error);
   }
 
   bool ResolveColumns() {

@@ -278,14 +278,14 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"K,V\r\na,1\r\n\r\n\n", {"a|1"}, ""}, ContentCase{"K,V\n\n", {}, ""},
         ContentCase{"K\na\n\nb\n\n", {"a", "", "b"}, ""},
         // ... one inside a table of several columns is a fault.
-        ContentCase{"K,V\na,1\n\nb,2\n", {}, "3: line 3 is empty"},
-        ContentCase{"K,V\r\na,1\r\n\r\nb,2\r\n", {}, "3: line 3 is empty"},
-        ContentCase{"K,V\n\"a\nb\",1\n\nc,2\n", {}, "4: line 4 is empty"},
-        ContentCase{"K,V\na,1\n\n\r", {}, "3: line 3 is empty"},
+        ContentCase{"K,V\na,1\n\nb,2\n", {}, "3: empty line inside the table"},
+        ContentCase{"K,V\r\na,1\r\n\r\nb,2\r\n", {}, "3: empty line inside the table"},
+        ContentCase{"K,V\n\"a\nb\",1\n\nc,2\n", {}, "4: empty line inside the table"},
+        ContentCase{"K,V\na,1\n\n\r", {}, "3: empty line inside the table"},
         // A number too small for a double reads as the nearest one.
         ContentCase{
             "N:number\n1e-400\n-1e-400\n4.9e-324\n0.0000001e-320\n", {"0", "0", "5e-324", "0"}, ""},
-        ContentCase{"N:number\n1e400\n", {}, "2: value '1e400' of column 'N' is not a number"}));
+        ContentCase{"N:number\n1e400\n", {}, "2: column 1 'N': value '1e400' is not a number"}));
 
 TEST(Observer, RemovalWaitsForTheCallInProgress) {
   struct Slow {

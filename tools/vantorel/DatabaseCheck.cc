@@ -12,14 +12,19 @@ bool SameName(const std::string& a, const std::string& b) {
   return KelBD48F_SameName(a.c_str(), b.c_str()) == 1;
 }
 
+// "number", "text or number", "text, number or logical".
 std::string TypeNames(unsigned types) {
-  std::string names;
+  std::vector<const char*> names;
   const std::pair<unsigned, const char*> all[] = {
       {kSchemaText, "text"}, {kSchemaNumber, "number"}, {kSchemaLogical, "logical"}};
   for (const auto& [bit, name] : all) {
-    if (types & bit) names += (names.empty() ? "" : " or ") + std::string(name);
+    if (types & bit) names.push_back(name);
   }
-  return names;
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+  }
+  return text;
 }
 
 unsigned TypeBit(const std::string& type) {
@@ -54,6 +59,20 @@ struct TableFile {
   TableFileReport report;
 };
 
+// "; the header has 'NOMVEH ', ..." when blanks around a name of the
+// header hide `name`; else "".
+std::string BlankedName(const TableFile& file, const char* name) {
+  for (const QueryColumn& column : file.report.header) {
+    const std::size_t first = column.name.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    const std::size_t last = column.name.find_last_not_of(" \t");
+    if (SameName(column.name.substr(first, last + 1 - first), name)) {
+      return "; the header has '" + column.name + "', which a blank makes another name";
+    }
+  }
+  return "";
+}
+
 void CheckColumns(const SchemaTable& table, const TableFile& file, std::vector<Problem>& problems) {
   for (const SchemaColumn& wanted : table.columns) {
     const auto found =
@@ -62,7 +81,7 @@ void CheckColumns(const SchemaTable& table, const TableFile& file, std::vector<P
     if (found == file.report.header.end()) {
       problems.push_back({file.name, 1, Severity::Error,
                           std::string("no column ") + wanted.name + " (" + TypeNames(wanted.types) +
-                              "), read by " + wanted.readBy});
+                              "), read by " + wanted.readBy + BlankedName(file, wanted.name)});
     } else if (!(TypeBit(found->type) & wanted.types)) {
       problems.push_back(
           {file.name, 1, Severity::Error,

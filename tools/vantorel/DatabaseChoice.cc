@@ -97,8 +97,10 @@ bool ResolveDatabase(const std::optional<std::string>& given, const char* givenB
   if (!ListDirectory(database.native, names, reason)) {
     error = "cannot read the database directory " + database.shown() + " (" + database.source +
             "): " + reason +
-            (database.fromSetup ? "; correct the set-up or pass --db DIR"
-                                : "; pass --db DIR with an engine database directory");
+            (database.fromSetup                            ? "; correct the set-up or pass --db DIR"
+             : given && database.source != "given by --db" ? "; give an engine database directory"
+                                                           : "; pass --db DIR with an engine "
+                                                             "database directory");
     return false;
   }
   return true;

@@ -54,6 +54,22 @@ class ByteReader {
   std::size_t end_ = 0;
 };
 
+// A value in a message: quoted, cut after 40 bytes (as the engine shows it).
+std::string ShownValue(const std::string& value) {
+  return "'" + value.substr(0, 40) + (value.size() > 40 ? "..." : "") + "'";
+}
+
+// A fault in field `field` (from 0) of a record, told with the column it
+// is in, by number and name, as the engine tells it.
+std::string InColumn(const std::vector<QueryColumn>& header, std::size_t field,
+                     const std::string& fault) {
+  if (field >= header.size()) {
+    return "field " + std::to_string(field + 1) + ", after the last column: " + fault;
+  }
+  return "column " + std::to_string(field + 1) + " " + ShownValue(header[field].name) + ": " +
+         fault;
+}
+
 struct Record {
   std::vector<std::string> fields;
   std::size_t line = 0;  // where it starts
@@ -73,6 +89,10 @@ class RecordReader {
     bytes_.SkipPrefix("\xEF\xBB\xBF");
   }
 
+  // The columns of the header, once it is read: faults of later records
+  // name the column they are in.
+  void SetHeader(const std::vector<QueryColumn>& header) { header_ = &header; }
+
   // The next record; false at the end of the file.
   bool Next(Record& record) {
     record.fields.clear();
@@ -88,7 +108,7 @@ class RecordReader {
         for (;;) {
           const int c = bytes_.Get();
           if (c == kEnd) {
-            Fault(opened, "quoted field not closed");
+            Fault(opened, record, "quoted field not closed");
             record.broken = record.last = true;
             return true;
           }
@@ -130,12 +150,14 @@ class RecordReader {
   }
 
  private:
-  void Fault(std::size_t line, const std::string& message) {
-    faults_.push_back({line, Severity::Error, message});
+  // A fault in the last field of `record`.
+  void Fault(std::size_t line, const Record& record, const std::string& message) {
+    faults_.push_back({line, Severity::Error,
+                       header_ ? InColumn(*header_, record.fields.size() - 1, message) : message});
   }
   // A fault at the current line; the rest of the line is skipped.
   bool Broken(Record& record, const std::string& message) {
-    Fault(line_, message);
+    Fault(line_, record, message);
     record.broken = true;
     for (int c = bytes_.Get(); c != kEnd; c = bytes_.Get()) {
       if (c == '\n') {
@@ -148,13 +170,9 @@ class RecordReader {
 
   ByteReader& bytes_;
   std::vector<FileProblem>& faults_;
+  const std::vector<QueryColumn>* header_ = nullptr;
   std::size_t line_ = 1;
 };
-
-// A value in a message: quoted, cut after 40 bytes (as the engine shows it).
-std::string ShownValue(const std::string& value) {
-  return "'" + value.substr(0, 40) + (value.size() > 40 ? "..." : "") + "'";
-}
 
 // The engine's decimal: sign, digits with an optional fraction (one digit at
 // least), an optional exponent, nothing else; within the range of a double.
@@ -287,6 +305,7 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
     report.header.push_back({name, type});
   }
   const std::size_t width = report.header.size();
+  reader.SetHeader(report.header);
 
   std::vector<KeyWatch> watches;
   for (const SingleRowKey& key : keys) {
@@ -313,7 +332,7 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
     }
     for (std::size_t line : blanks) {
       if (width > 1) {
-        found.push_back({line, Severity::Error, "line " + std::to_string(line) + " is empty"});
+        found.push_back({line, Severity::Error, "empty line inside the table"});
       } else {
         ++report.rows;
       }
@@ -327,22 +346,25 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
         encoding.Look(value, record.line);
       } else if (value.empty()) {
       } else if (type == "number" && !IsDecimal(value)) {
-        found.push_back({record.line, Severity::Error,
-                         "value " + ShownValue(value) + " of column " +
-                             ShownValue(report.header[i].name) + " is not a number"});
+        found.push_back(
+            {record.line, Severity::Error,
+             InColumn(report.header, i, "value " + ShownValue(value) + " is not a number")});
       } else if (type == "logical" && !KelBD48F_SameName(value.c_str(), "true") &&
                  !KelBD48F_SameName(value.c_str(), "false")) {
-        found.push_back({record.line, Severity::Error,
-                         "value " + ShownValue(value) + " of column " +
-                             ShownValue(report.header[i].name) + " is not true or false"});
+        found.push_back(
+            {record.line, Severity::Error,
+             InColumn(report.header, i, "value " + ShownValue(value) + " is not true or false")});
       }
     }
     if (record.fields.size() != width) {
       const std::size_t fields = record.fields.size();
-      found.push_back({record.line, Severity::Error,
-                       "record has " + std::to_string(fields) +
-                           (fields == 1 ? " field" : " fields") + ", header has " +
-                           std::to_string(width)});
+      found.push_back(
+          {record.line, Severity::Error,
+           "record has " + std::to_string(fields) + (fields == 1 ? " field" : " fields") +
+               ", header has " + std::to_string(width) +
+               (fields < width ? ": column " + std::to_string(fields + 1) + " " +
+                                     ShownValue(report.header[fields].name) + " is missing"
+                               : ": field " + std::to_string(width + 1) + " has no column")});
       continue;
     }
     for (KeyWatch& watch : watches) {

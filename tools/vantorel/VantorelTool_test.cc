@@ -429,11 +429,11 @@ TEST_F(VantorelToolTest, LookupWhoseQueryDidNotRunSaysWhy) {
       {"unterminated quote",
        {{"BUR_VEH", "CODE_VEH,NOMVEH,NOMINTERNE\n0A,Arvela,A71\n1B,\"Borrane,B45\n"}},
        getVehicule,
-       sep + "BUR_VEH.csv:3: quoted field not closed"},
+       sep + "BUR_VEH.csv:3: column 2 'NOMVEH': quoted field not closed"},
       {"bad number",
        {{"BUR_VEH", "CODE_VEH,NOMVEH:number,NOMINTERNE\n0A,Arvela,A71\n"}},
        getVehicule,
-       sep + "BUR_VEH.csv:2: value 'Arvela' of column 'NOMVEH' is not a number"},
+       sep + "BUR_VEH.csv:2: column 2 'NOMVEH': value 'Arvela' is not a number"},
       {"missing column", {{"BUR_VEH", "CODE_VEH,NOMINTERNE\n0A,A71\n"}}, getVehicule, "NOMVEH"},
       {"missing table", {{"BUR_LANG", "CODE_LANG,LANGUE\nFR,x\n"}}, getVehicule, "BUR_VEH"},
       {"no table at all", {}, getVehicule, "BUR_VEH"},
@@ -481,12 +481,12 @@ TEST_F(VantorelToolTest, PathsAndValuesAreConvertedOnce) {
   std::ofstream(dir + "/BUR_VEH.csv", std::ios::binary)
       << "CODE_VEH,NOMVEH:number,NOMINTERNE\n0A,Est\xE9rel,A71\n";
   const ProcessResult lookup = Vantorel({"--db", dir, "BdD_Bureau::getVehicule", "0A"});
-  EXPECT_NE(lookup.err.find(dir + "/BUR_VEH.csv:2: value 'Est\xC3\xA9rel' of column 'NOMVEH' is "
+  EXPECT_NE(lookup.err.find(dir + "/BUR_VEH.csv:2: column 2 'NOMVEH': value 'Est\xC3\xA9rel' is "
                                   "not a number"),
             std::string::npos)
       << lookup.err;
   const ProcessResult check = Vantorel({"check", dir});
-  EXPECT_NE(check.out.find(dir + "/BUR_VEH.csv:2: value 'Est\xC3\xA9rel' of column 'NOMVEH' is "
+  EXPECT_NE(check.out.find(dir + "/BUR_VEH.csv:2: column 2 'NOMVEH': value 'Est\xC3\xA9rel' is "
                                  "not a number\n"),
             std::string::npos)
       << check.out;
@@ -603,7 +603,9 @@ TEST_F(VantorelToolTest, UsageErrorsSayWhatToDoAndReturnTwo) {
                        "database directory\n");
   const ProcessResult check = Vantorel({"check", missing});
   EXPECT_EQ(check.status, 2);
-  EXPECT_NE(check.err.find("(given to check): no such directory"), std::string::npos) << check.err;
+  EXPECT_EQ(check.err, "vantorel: cannot read the database directory " + missing +
+                           " (given to check): no such directory; give an engine database "
+                           "directory\n");
 }
 
 // Output for scripts: bare values, tab-separated rows, no header; JSON is
@@ -708,34 +710,43 @@ TEST_F(VantorelToolTest, CheckReportsEveryProblemOfEveryFile) {
   copy.Edit("INTNAME.csv", "BO4,0,", "BO4,zero,");
   copy.Edit("COMPAT.csv", "GROUPE:number", "GROUPE");
   copy.Edit("FOURNISS.csv", "NOM_FOURSS", "NOM");
+  copy.Edit("CODE_IMA.csv", "CODEVEH", "CODEVEH ");
   fs::remove(copy.file("MENULOCK.csv"));
 
   const ProcessResult r = Vantorel({"check", copy.path()});
   EXPECT_EQ(r.status, 1);
   const std::string dir = copy.path() + std::string(1, kPathSeparator);
-  EXPECT_EQ(r.out, dir + "BUR_VEH.csv:3: record has 4 fields, header has 3\n" + dir +
-                       "BUR_VEH.csv:5: text after the closing quote of a field\n" + dir +
-                       "INTNAME.csv:4: value 'zero' of column 'DAM_MIN' is not a number\n" + dir +
-                       "FOURNISS.csv:1: no column NOM_FOURSS (text or number or logical), read by "
-                       "BdD_Fournisseur::getNomFournisseur\n" +
-                       dir +
-                       "COMPAT.csv:1: column GROUPE is text; "
-                       "BdD_Compatibilite::checkCompatibility needs number\n" +
-                       dir + "MENULOCK.csv: missing: no table MENULOCK, read by BdD_Menu_Lock\n");
-  EXPECT_EQ(r.err, "vantorel: 6 problems found in " + copy.path() + "\n");
+  EXPECT_EQ(r.out,
+            dir + "BUR_VEH.csv:3: record has 4 fields, header has 3: field 4 has no column\n" +
+                dir +
+                "BUR_VEH.csv:5: column 2 'NOMVEH': text after the closing quote of a field\n" +
+                dir + "INTNAME.csv:4: column 2 'DAM_MIN': value 'zero' is not a number\n" + dir +
+                "CODE_IMA.csv:1: no column CODEVEH (text, number or logical), read by "
+                "BdD_CodeIma::getCodeVehicule; the header has 'CODEVEH ', which a blank makes "
+                "another name\n" +
+                dir +
+                "FOURNISS.csv:1: no column NOM_FOURSS (text, number or logical), read by "
+                "BdD_Fournisseur::getNomFournisseur\n" +
+                dir +
+                "COMPAT.csv:1: column GROUPE is text; "
+                "BdD_Compatibilite::checkCompatibility needs number\n" +
+                dir + "MENULOCK.csv: missing: no table MENULOCK, read by BdD_Menu_Lock\n");
+  EXPECT_EQ(r.err, "vantorel: 7 problems found in " + copy.path() + "\n");
 
   // The first fault of a file is the one the engine gives.
   const ProcessResult engine = Vantorel({"--db", copy.path(), "query", "SELECT * FROM BUR_VEH"});
-  EXPECT_NE(engine.err.find("BUR_VEH.csv:3: record has 4 fields, header has 3"), std::string::npos)
+  EXPECT_NE(
+      engine.err.find("BUR_VEH.csv:3: record has 4 fields, header has 3: field 4 has no column"),
+      std::string::npos)
       << engine.err;
 
   const ProcessResult json = Vantorel({"--json", "check", copy.path()});
   EXPECT_EQ(json.status, 1);
   EXPECT_NE(
-      json.out.find("\"errors\": 6,\n  \"warnings\": 0,\n  \"problems\": [\n    {\"file\": \"" +
+      json.out.find("\"errors\": 7,\n  \"warnings\": 0,\n  \"problems\": [\n    {\"file\": \"" +
                     JsonText(dir) +
                     "BUR_VEH.csv\", \"line\": 3, \"severity\": \"error\", \"message\": "
-                    "\"record has 4 fields, header has 3\"},"),
+                    "\"record has 4 fields, header has 3: field 4 has no column\"},"),
       std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("{\"file\": \"" + JsonText(dir) +
@@ -789,25 +800,26 @@ TEST_F(VantorelToolTest, CheckTellsEachFaultOfATableFile) {
   std::string many = "A,B:number\n";
   for (int i = 0; i < 25; ++i) many += "x,y\n";
   const Case cases[] = {
-      {"T1", "A,B\n1,\"2\n3,4\n", {":2: quoted field not closed"}},
+      {"T1", "A,B\n1,\"2\n3,4\n", {":2: column 2 'B': quoted field not closed"}},
       {"T2",
        "A,B\r\n1,2\r3,4\n5\n",
-       {":2: carriage return not followed by a line feed", ":3: record has 1 field, header has 2"}},
+       {":2: column 2 'B': carriage return not followed by a line feed",
+        ":3: record has 1 field, header has 2: column 2 'B' is missing"}},
       {"T3",
        "A:date,,A\n",
        {":1: unknown type 'date' of column 'A' (text, number or logical)",
         ":1: missing column name in header field 2", ":1: duplicate column name 'A'"}},
       {"T4",
        "A,L:logical\n1,yes\n2,TRUE\n",
-       {":2: value 'yes' of column 'L' is not true or false"}},
+       {":2: column 2 'L': value 'yes' is not true or false"}},
       {"T5", "", {":1: empty file, no header"}},
       // Blank lines at the end are ignored; inside a table they are faults.
-      {"T6", "A,B\n1,2\n\n3,4\n\n\n", {":3: line 3 is empty"}},
+      {"T6", "A,B\n1,2\n\n3,4\n\n\n", {":3: empty line inside the table"}},
       {"T7", "A\n1\n\n2\n\n", {}},
       {"T8",
        many,
-       {":2: value 'y' of column 'B' is not a number",
-        ":21: value 'y' of column 'B' is not a number",
+       {":2: column 2 'B': value 'y' is not a number",
+        ":21: column 2 'B': value 'y' is not a number",
         ": 5 more problems not shown (at most 20 per file)"}},
       // Text saved as UTF-8: a warning, not a fault.
       {"T9",
@@ -818,10 +830,13 @@ TEST_F(VantorelToolTest, CheckTellsEachFaultOfATableFile) {
         "ais' is read as it shows here, not as 'Fran\xC3\xA7"
         "ais'; save "
         "the file in code page 1252"}},
+      {"T11",
+       "A,B\n1,2,x\"y\n",
+       {":2: field 3, after the last column: quote inside an unquoted field"}},
       {"T10",
        "A,B\nFran\xE7"
        "ais,x\n\xC3\xA7\n",
-       {":3: record has 1 field, header has 2"}},
+       {":3: record has 1 field, header has 2: column 2 'B' is missing"}},
   };
   TestDatabase db;
   for (const Case& c : cases) db.writeTable(c.table, c.csv);
