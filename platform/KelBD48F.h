@@ -156,6 +156,10 @@ KELBD48F_API void KelBD48F_SetObserver(KelObserver observer, void* context);
 // allocations made with new (std::nothrow) return nullptr; (0, 0) clears both.
 // A failed allocation sends no observer event.
 KELBD48F_API void KelBD48F_FailNextAllocations(int databases, int tables);
+// The `n`-th ExecQuery from now (1 for the next one), on any handle, returns
+// 0 without running, with the error text "query failed on demand"; 0 clears.
+// For tests of what a caller does when one of its queries does not run.
+KELBD48F_API void KelBD48F_FailNthQuery(int n);
 
 // Objects alive now, for leak and ownership checks.
 KELBD48F_API int KelBD48F_LiveDatabases();

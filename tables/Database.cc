@@ -253,6 +253,18 @@ bool TakeFailure(std::atomic<int>& pending) {
   return false;
 }
 
+// ExecQuery calls left before the one that fails on demand; 0 when none.
+std::atomic<int> failing_query{0};
+
+// Counts this query down; true when it is the one that fails.
+bool TakeQueryFailure() {
+  int left = failing_query.load(std::memory_order_relaxed);
+  while (left > 0) {
+    if (failing_query.compare_exchange_weak(left, left - 1)) return left == 1;
+  }
+  return false;
+}
+
 void RunQuery(QueryState& state, const char* sql) {
   if (sql == nullptr) {
     state.error = "no SQL text";
@@ -374,7 +386,11 @@ int CTable_48F::ExecQuery(const char* sql) {
   state.result.Clear();
   state.error.clear();
   try {
-    kelbd48f::RunQuery(state, sql);
+    if (kelbd48f::TakeQueryFailure()) {
+      state.error = "query failed on demand";
+    } else {
+      kelbd48f::RunQuery(state, sql);
+    }
   } catch (const std::bad_alloc&) {
     state.error = kelbd48f::kOutOfMemory;
   } catch (const std::exception& failure) {
@@ -532,6 +548,10 @@ void KelBD48F_SetObserver(KelObserver observer, void* context) {
 void KelBD48F_FailNextAllocations(int databases, int tables) {
   kelbd48f::failing_databases = databases > 0 ? databases : 0;
   kelbd48f::failing_tables = tables > 0 ? tables : 0;
+}
+
+void KelBD48F_FailNthQuery(int n) {
+  kelbd48f::failing_query = n > 0 ? n : 0;
 }
 
 int KelBD48F_LiveDatabases() {

@@ -611,6 +611,27 @@ TEST(Hooks, FailedAllocationsSendNothingAndCountNothing) {
   EXPECT_EQ(events.events(), expected);
 }
 
+TEST(Hooks, TheNthQueryFailsOnDemand) {
+  TestDatabase db({{"T", "K\na\n"}});
+  CDatabase_48F base("", "", nullptr);
+  base.SetChemin(db.path().c_str());
+  CTable_48F first(base, "");
+  CTable_48F second(base, "");
+  KelEventCapture events;
+  KelBD48F_FailNthQuery(3);
+  const char sql[] = "SELECT K FROM T";
+  EXPECT_EQ(first.ExecQuery(sql), 1);
+  EXPECT_EQ(second.ExecQuery(sql), 1);
+  EXPECT_EQ(first.ExecQuery(sql), 0);  // the third, on whichever handle
+  EXPECT_STREQ(first.GetErrorText(), "query failed on demand");
+  EXPECT_EQ(first.GetRecordCount(), -1);
+  EXPECT_EQ(second.ExecQuery(sql), 1);     // once only
+  EXPECT_EQ(events.queries().size(), 4u);  // the failed one was seen too
+  KelBD48F_FailNthQuery(1);
+  KelBD48F_FailNthQuery(0);  // clears it
+  EXPECT_EQ(first.ExecQuery(sql), 1);
+}
+
 TEST(Indexes, EveryCombinationOfEqualitiesFindsItsRows) {
   // More column combinations than the table keeps composite indexes for:
   // the later ones are answered through single-column indexes.
