@@ -5,31 +5,41 @@
 
 namespace {
 
-// Room for the longest fixed-point text of a float (39 digits, a sign, a
-// point and two decimals) and of a long.
-constexpr int kTextSize = 48;
-
-std::string FixedText(float value, int decimals) {
-  char text[kTextSize];
-  const std::to_chars_result written =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-  return std::string(text, written.ptr);
+std::size_t WriteFixed(float value, int decimals, NumberChars& text) {
+  const std::to_chars_result written = std::to_chars(text.data, text.data + sizeof text.data, value,
+                                                     std::chars_format::fixed, decimals);
+  return static_cast<std::size_t>(written.ptr - text.data);
 }
 
 }  // namespace
 
+std::size_t WriteDecimal(long number, NumberChars& text) {
+  const std::to_chars_result written =
+      std::to_chars(text.data, text.data + sizeof text.data, number);
+  return static_cast<std::size_t>(written.ptr - text.data);
+}
+
+std::size_t WriteIntegerPart(float value, NumberChars& text) {
+  const float whole = std::trunc(value);
+  // -0.5 truncates to -0, which is written 0.
+  return WriteFixed(whole == 0 ? 0.0f : whole, 0, text);
+}
+
+std::size_t WriteTwoDecimals(float value, NumberChars& text) {
+  return WriteFixed(value, 2, text);
+}
+
 std::string DecimalText(long number) {
-  char text[kTextSize];
-  const std::to_chars_result written = std::to_chars(text, text + sizeof text, number);
-  return std::string(text, written.ptr);
+  NumberChars text;
+  return std::string(text.data, WriteDecimal(number, text));
 }
 
 std::string IntegerPartText(float value) {
-  const float whole = std::trunc(value);
-  if (whole == 0) return "0";  // -0.5 truncates to -0, which is written 0
-  return FixedText(whole, 0);
+  NumberChars text;
+  return std::string(text.data, WriteIntegerPart(value, text));
 }
 
 std::string TwoDecimalsText(float value) {
-  return FixedText(value, 2);
+  NumberChars text;
+  return std::string(text.data, WriteTwoDecimals(value, text));
 }

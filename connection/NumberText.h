@@ -10,6 +10,7 @@
 #ifndef VANTOREL_CONNECTION_NUMBERTEXT_H_
 #define VANTOREL_CONNECTION_NUMBERTEXT_H_
 
+#include <cstddef>
 #include <string>
 
 // Base-10 digits with a leading "-" when negative; LONG_MIN included.
@@ -20,5 +21,16 @@ std::string IntegerPartText(float value);
 // `value` with two decimals, rounded as printf's "%.2f" does in the C locale;
 // written in full however large.
 std::string TwoDecimalsText(float value);
+
+// Room for the longest of these texts (39 digits of a float, a sign, a point
+// and two decimals), for writing one without an allocation.
+struct NumberChars {
+  char data[48];
+};
+// The same texts written into `text`, not ended by a NUL byte; each gives
+// its length.
+std::size_t WriteDecimal(long number, NumberChars& text);
+std::size_t WriteIntegerPart(float value, NumberChars& text);
+std::size_t WriteTwoDecimals(float value, NumberChars& text);
 
 #endif  // VANTOREL_CONNECTION_NUMBERTEXT_H_

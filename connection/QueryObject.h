@@ -3,8 +3,13 @@
 //
 //   QueryObject query(*this);                  // inside a lookup method
 //   if (!query.make()) return 0;               // closed, or no memory
-//   if (!query.run(sql)) return 0;             // ExecQuery returned other than 1
-//   query.forEachRow([&] { list.push_back(query.text("NAME")); });
+//   if (!Attempt([&] {                         // false: not run, or no memory
+//         if (!query.run(sql)) return false;   // ExecQuery returned other than 1
+//         query.forEachRow([&] { list.push_back(query.text("NAME")); });
+//         return true;
+//       })) {
+//     return 0;                                // as for a query that did not run
+//   }
 //   return 1;                                  // the query object goes here
 //
 // The query object lives in the connection's m_pctTable field, as callers of
@@ -16,13 +21,33 @@
 #ifndef VANTOREL_CONNECTION_QUERYOBJECT_H_
 #define VANTOREL_CONNECTION_QUERYOBJECT_H_
 
+#include <new>
 #include <string>
 #include <type_traits>
 
 #include "Requete_BdD.h"
+#include "SqlText.h"
 
-// Thrown where the engine ran out of memory; caught at the method's boundary.
+// Thrown where the engine ran out of memory; caught by Attempt, or at the
+// method's boundary.
 struct OutOfMemory {};
+
+// Runs `step` (a query with the reads of its rows, and what is joined for
+// them) and gives what it returns, or false when memory ran out on the way,
+// in an allocation of the library's or in a query or read of the engine's:
+// the caller then takes the path of a query that did not run, traces
+// included. So that a failure leaves no trace of a half-done step, a step
+// sends none: the traces that follow a query are sent once its rows are read.
+template <class Step>
+bool Attempt(Step&& step) {
+  try {
+    return step();
+  } catch (const OutOfMemory&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
 
 class QueryObject {
  public:
@@ -47,12 +72,14 @@ class QueryObject {
   void destroy();
 
   // ExecQuery's own value: 1 when the query ran. A query, or a value read,
-  // that ran out of memory throws OutOfMemory, which guarded() turns into the
-  // answer of a query that did not run: an answer built on it would be wrong
-  // (an empty value taken for a row's, a failed query for "no row").
-  int execute(const std::string& sql) { return checked(table().ExecQuery(sql.c_str())); }
+  // that ran out of memory throws OutOfMemory, which Attempt (or guarded())
+  // turns into the answer of a query that did not run: an answer built on a
+  // value that could not be read would be wrong.
+  int execute(const char* sql) { return checked(table().ExecQuery(sql)); }
   // true when ExecQuery returned exactly 1.
-  bool run(const std::string& sql) { return execute(sql) == 1; }
+  bool run(const char* sql) { return execute(sql) == 1; }
+  bool run(const SqlBuffer& sql) { return run(sql.c_str()); }
+  bool run(const std::string& sql) { return run(sql.c_str()); }
   // GetRecordCount: the row count, -1 for a result without rows.
   int count() { return table().GetRecordCount(); }
   // true when the result has at least one row.

@@ -1,19 +1,41 @@
 #include "Requete_BdD.h"
 
+#include <cstring>
 #include <new>
 
 #include "Keldial.h"
 #include "QueryObject.h"
+#include "SqlText.h"
 #include "Trace.h"
 
 namespace {
 
-// A trace of the prefixed frame: the method's name and the text, one message.
+// A trace of the prefixed frame: the method's name and the text, one
+// message, joined on the stack, so that the failure trace of a query that
+// ran out of memory is still sent.
 void TracePrefixed(const char* name, const char* text) {
-  TraceMessage(std::string(name) + text);
+  const std::size_t nameSize = std::strlen(name);
+  const std::size_t textSize = std::strlen(text);
+  char message[256];
+  if (nameSize + textSize >= sizeof message) {
+    TraceMessage(std::string(name) + text);
+    return;
+  }
+  std::memcpy(message, name, nameSize);
+  std::memcpy(message + nameSize, text, textSize + 1);
+  TraceMessage(message);
 }
 
 }  // namespace
+
+void Requete_BdD::SqlSource::AppendJoined(const void* text, SqlBuffer& sql) {
+  const auto& joined = *static_cast<const std::string*>(text);
+  sql.append(joined.data(), joined.size());
+}
+
+void Requete_BdD::SqlSource::AppendFixed(const void* text, SqlBuffer& sql) {
+  AppendSqlPiece(sql, static_cast<const char*>(text));
+}
 
 Requete_BdD::Requete_BdD() : m_pBase(nullptr), m_pctTable(nullptr) {}
 
@@ -96,9 +118,15 @@ int Requete_BdD::singleRow(const char* entryText, bool shortPattern, const SqlSo
       [&] {
         QueryObject query(*this);
         if (!startQuery(entryText, shortPattern, query)) return 0;
-        if (query.run(sql.text()) && query.count() == 1) {
+        const bool found = Attempt([&] {
+          SqlBuffer text;
+          sql.appendTo(text);
+          if (!query.run(text) || query.count() != 1) return false;
           query.first();
           query.read(column, value);
+          return true;
+        });
+        if (found) {
           if (shortPattern) Trace("resultat :", value, "\n");
           return 1;
         }
@@ -108,13 +136,8 @@ int Requete_BdD::singleRow(const char* entryText, bool shortPattern, const SqlSo
         return 0;
       },
       [&]() noexcept {
-        // Answers as a query that did not run; without memory even for
-        // `missing`, the value is left empty.
-        try {
-          value = missing;
-        } catch (...) {
-          value.clear();
-        }
+        // Without memory even for `missing`, the value is left empty.
+        value.clear();
         return 0;
       });
 }
@@ -136,11 +159,18 @@ int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const SqlSource& s
     const auto setMissing = [&] {
       for (std::string* output : outputs) *output = missing;
     };
-    if (!sql.exists() || !query.run(sql.text())) {
+    const auto notRun = [&] {
       TracePrefixed(queryName, "Erreur requete KO\n");
       setMissing();
       return 0;
-    }
+    };
+    const bool ran = Attempt([&] {
+      if (!sql.exists()) return false;
+      SqlBuffer text;
+      sql.appendTo(text);
+      return query.run(text);
+    });
+    if (!ran) return notRun();
     bool found = true;
     switch (lookup.rowTest) {
       case PrefixedLookup::RowTest::AtLeastOne:
@@ -159,7 +189,13 @@ int Requete_BdD::lookupPrefixed(const PrefixedLookup& lookup, const SqlSource& s
       return lookup.noRowResult;
     }
     query.first();
-    read(query);
+    // A value that could not be read answers as a query that did not run.
+    if (!Attempt([&] {
+          read(query);
+          return true;
+        })) {
+      return notRun();
+    }
     return 1;
   });
 }

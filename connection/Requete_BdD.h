@@ -14,13 +14,13 @@
 #define VANTOREL_CONNECTION_REQUETE_BDD_H_
 
 #include <initializer_list>
-#include <optional>
 #include <string>
 
 #include "KelBD48F.h"
 #include "VantorelApi.h"
 
 class QueryObject;
+class SqlBuffer;
 
 class VANTOREL_API Requete_BdD {
  public:
@@ -64,38 +64,40 @@ class VANTOREL_API Requete_BdD {
   // The SQL text of a helper's query, joined inside the helper, so that an
   // allocation that fails while it is joined answers as a query that did not
   // run: made from the lazy pieces of Sql(...) (SqlText.h), from a text
-  // already joined, or from no text at all (std::nullopt: the method refused
-  // to build it from a caller's value; nothing is then sent to the engine).
-  // A reference, valid for the call it is made for.
+  // already joined, or refused (Refused(...): the method would not build it
+  // from a caller's value; nothing is then sent to the engine). A reference,
+  // valid for the call it is made for.
   class SqlSource {
    public:
     SqlSource(const std::string& text)  // NOLINT: a text stands for its source
-        : m_source(&text), m_append([](const void* t, std::string& sql) {
-            sql += *static_cast<const std::string*>(t);
-          }) {}
+        : m_source(&text), m_append(&AppendJoined) {}
     SqlSource(const char* text)  // NOLINT: a fixed text stands for its source
-        : m_source(text),
-          m_append([](const void* t, std::string& sql) { sql += static_cast<const char*>(t); }) {}
-    SqlSource(const std::optional<std::string>& text)  // NOLINT
-        : m_source(text ? &*text : nullptr), m_append([](const void* t, std::string& sql) {
-            sql += *static_cast<const std::string*>(t);
-          }) {}
+        : m_source(text), m_append(&AppendFixed) {}
     template <class Pieces, class = decltype(&Pieces::appendTo)>
     SqlSource(const Pieces& pieces)  // NOLINT: made from Sql(...) at each call
-        : m_source(&pieces), m_append([](const void* p, std::string& sql) {
+        : m_source(&pieces), m_append([](const void* p, SqlBuffer& sql) {
             static_cast<const Pieces*>(p)->appendTo(sql);
           }) {}
+    // `pieces`, or no text at all where `refused` holds.
+    template <class Pieces>
+    static SqlSource Refused(bool refused, const Pieces& pieces) {
+      SqlSource source(pieces);
+      if (refused) source.m_source = nullptr;
+      return source;
+    }
     // false for a refused text.
     bool exists() const { return m_source != nullptr; }
-    std::string text() const {
-      std::string sql;
+    void appendTo(SqlBuffer& sql) const {
       if (m_source != nullptr) m_append(m_source, sql);
-      return sql;
     }
 
    private:
+    // Append the std::string, or the NUL-ended text, that `text` points to.
+    static void AppendJoined(const void* text, SqlBuffer& sql);
+    static void AppendFixed(const void* text, SqlBuffer& sql);
+
     const void* m_source;
-    void (*m_append)(const void*, std::string&);
+    void (*m_append)(const void*, SqlBuffer&);
   };
 
   // Single-row lookup: on a closed instance 0 with `value` unchanged; no
@@ -135,8 +137,10 @@ class VANTOREL_API Requete_BdD {
     bool tracesAllocation = true;
   };
 
-  // Reads the first row of a result: its values into the out-parameters and
-  // the OK traces. A reference to a callable, valid for one call.
+  // Reads the first row of a result: its values into the out-parameters,
+  // then the OK traces (every value is read before a trace is sent, so that
+  // one that cannot be read for want of memory answers as a query that did
+  // not run). A reference to a callable, valid for one call.
   class RowReader {
    public:
     template <class Read>
@@ -156,15 +160,18 @@ class VANTOREL_API Requete_BdD {
   // of `outputs` set to `missing` (in order), 0; no row: the same strings set
   // to `missing`, "process KO\n", `noRowResult`; otherwise `read` on the
   // first row, 1. The query object never outlives the call. A refused `sql`
-  // answers as a query that did not run, and nothing is sent to the engine.
+  // answers as a query that did not run, and nothing is sent to the engine;
+  // so does a query, or a read of `read`, that runs out of memory.
   int lookupPrefixed(const PrefixedLookup& lookup, const SqlSource& sql,
                      std::initializer_list<std::string*> outputs, const std::string& missing,
                      RowReader read);
 
   // Runs a lookup body so that no exception leaves the exported method: one
-  // thrown inside it (an allocation that failed) answers as a query that did
-  // not run, `failure`, with every string of `outputs` emptied. The query
-  // object is released by the body's QueryObject on the way out.
+  // thrown inside it that no Attempt (QueryObject.h) took to the path of a
+  // query that did not run (memory that ran out where no such path is, as
+  // when an out-parameter gets its value) answers `failure`, with every
+  // string of `outputs` emptied. The query object is released by the body's
+  // QueryObject on the way out.
   template <class Body>
   int guarded(int failure, std::initializer_list<std::string*> outputs, Body&& body) noexcept {
     return guarded(body, [&] {

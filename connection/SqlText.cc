@@ -1,34 +1,70 @@
 #include "SqlText.h"
 
+#include <cstring>
+
 #include "NumberText.h"
 
-void AppendQuotedSql(std::string& sql, const std::string& value) {
-  for (char c : value) {
-    if (c == '\'') sql += '\'';
-    sql += c;
+namespace {
+
+// The quoting routine, for every kind of room a text is joined in: runs
+// without a quote are copied whole.
+template <class Text>
+void AppendQuoted(Text& sql, const std::string& value) {
+  const char* run = value.data();
+  const char* const end = run + value.size();
+  while (const void* found = std::memchr(run, '\'', static_cast<std::size_t>(end - run))) {
+    const char* quote = static_cast<const char*>(found);
+    sql.append(run, static_cast<std::size_t>(quote - run) + 1);
+    sql.push_back('\'');
+    run = quote + 1;
   }
+  sql.append(run, static_cast<std::size_t>(end - run));
 }
 
-void AppendSqlPiece(std::string& sql, const char* fragment) {
-  sql += fragment;
+}  // namespace
+
+void SqlBuffer::append(const char* bytes, std::size_t count) {
+  if (count >= m_capacity - m_size) {
+    std::size_t capacity = m_capacity * 2;
+    while (count >= capacity - m_size) capacity *= 2;
+    char* grown = new char[capacity];
+    std::memcpy(grown, m_data, m_size);
+    if (m_data != m_inline) delete[] m_data;
+    m_data = grown;
+    m_capacity = capacity;
+  }
+  std::memcpy(m_data + m_size, bytes, count);
+  m_size += count;
+  m_data[m_size] = '\0';
 }
 
-void AppendSqlPiece(std::string& sql, QuotedValue value) {
-  AppendQuotedSql(sql, value.value);
+void AppendQuotedSql(std::string& sql, const std::string& value) {
+  AppendQuoted(sql, value);
 }
 
-void AppendSqlPiece(std::string& sql, VerbatimText text) {
-  sql += text.text;
+void AppendSqlPiece(SqlBuffer& sql, const char* fragment) {
+  sql.append(fragment, std::strlen(fragment));
 }
 
-void AppendSqlPiece(std::string& sql, DecimalNumber number) {
-  sql += DecimalText(number.number);
+void AppendSqlPiece(SqlBuffer& sql, QuotedValue value) {
+  AppendQuoted(sql, value.value);
 }
 
-void AppendSqlPiece(std::string& sql, IntegerPart number) {
-  sql += IntegerPartText(number.number);
+void AppendSqlPiece(SqlBuffer& sql, VerbatimText text) {
+  sql.append(text.text.data(), text.text.size());
 }
 
-void AppendSqlPiece(std::string& sql, TwoDecimals number) {
-  sql += TwoDecimalsText(number.number);
+void AppendSqlPiece(SqlBuffer& sql, DecimalNumber number) {
+  NumberChars text;
+  sql.append(text.data, WriteDecimal(number.number, text));
+}
+
+void AppendSqlPiece(SqlBuffer& sql, IntegerPart number) {
+  NumberChars text;
+  sql.append(text.data, WriteIntegerPart(number.number, text));
+}
+
+void AppendSqlPiece(SqlBuffer& sql, TwoDecimals number) {
+  NumberChars text;
+  sql.append(text.data, WriteTwoDecimals(number.number, text));
 }

@@ -1,7 +1,8 @@
 // SqlText: the one place where SQL texts are joined.
 //
-//   std::string sql = SqlText("SELECT NOMVEH FROM BUR_VEH WHERE CODE_VEH = '",
-//                             quoted(code), "'");
+//   SqlBuffer sql("SELECT NOMVEH FROM BUR_VEH WHERE CODE_VEH = '", quoted(code), "'");
+//   table.ExecQuery(sql.c_str());
+//   std::string text = SqlText("... = '", quoted(code), "'");   // the same, as a string
 //
 // A piece is either a fixed fragment of the lookup (a string literal, copied
 // as it stands) or a value: quoted(v) for a caller's string that stands
@@ -15,7 +16,9 @@
 #ifndef VANTOREL_CONNECTION_SQLTEXT_H_
 #define VANTOREL_CONNECTION_SQLTEXT_H_
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 
@@ -23,7 +26,7 @@ struct QuotedValue {
   const std::string& value;
 };
 struct VerbatimText {
-  const std::string& text;
+  std::string_view text;
 };
 struct DecimalNumber {
   long number;
@@ -38,7 +41,7 @@ struct TwoDecimals {
 inline QuotedValue quoted(const std::string& value) {
   return {value};
 }
-inline VerbatimText verbatim(const std::string& text) {
+inline VerbatimText verbatim(std::string_view text) {
   return {text};
 }
 inline DecimalNumber decimal(long number) {
@@ -51,22 +54,58 @@ inline TwoDecimals twoDecimals(float number) {
   return {number};
 }
 
+// An SQL text joined in room of its own: a text of up to 511 bytes (every
+// text of the lookups, with values of usual lengths) stays on the stack, so
+// that joining it allocates nothing; a longer one moves to the heap, whose
+// allocation may throw std::bad_alloc.
+class SqlBuffer {
+ public:
+  SqlBuffer() noexcept { m_inline[0] = '\0'; }
+  template <class... Pieces>
+  explicit SqlBuffer(const Pieces&... pieces) : SqlBuffer() {
+    add(pieces...);
+  }
+  ~SqlBuffer() {
+    if (m_data != m_inline) delete[] m_data;
+  }
+  SqlBuffer(const SqlBuffer&) = delete;
+  SqlBuffer& operator=(const SqlBuffer&) = delete;
+
+  // Appends pieces, in order.
+  template <class... Pieces>
+  void add(const Pieces&... pieces) {
+    (AppendSqlPiece(*this, pieces), ...);
+  }
+  void append(const char* bytes, std::size_t count);
+  void push_back(char c) { append(&c, 1); }
+
+  // The text, ended by a NUL byte.
+  const char* c_str() const { return m_data; }
+  std::size_t size() const { return m_size; }
+  std::string_view view() const { return {m_data, m_size}; }
+
+ private:
+  char m_inline[512];
+  char* m_data = m_inline;
+  std::size_t m_size = 0;
+  std::size_t m_capacity = sizeof m_inline;
+};
+
 // Appends `value` as the body of an SQL string literal: each single quote
 // doubled, every other byte as it is. The one quoting routine of the tree.
 void AppendQuotedSql(std::string& sql, const std::string& value);
 
-void AppendSqlPiece(std::string& sql, const char* fragment);
-void AppendSqlPiece(std::string& sql, QuotedValue value);
-void AppendSqlPiece(std::string& sql, VerbatimText text);
-void AppendSqlPiece(std::string& sql, DecimalNumber number);
-void AppendSqlPiece(std::string& sql, IntegerPart number);
-void AppendSqlPiece(std::string& sql, TwoDecimals number);
+void AppendSqlPiece(SqlBuffer& sql, const char* fragment);
+void AppendSqlPiece(SqlBuffer& sql, QuotedValue value);
+void AppendSqlPiece(SqlBuffer& sql, VerbatimText text);
+void AppendSqlPiece(SqlBuffer& sql, DecimalNumber number);
+void AppendSqlPiece(SqlBuffer& sql, IntegerPart number);
+void AppendSqlPiece(SqlBuffer& sql, TwoDecimals number);
 
 template <class... Pieces>
 std::string SqlText(const Pieces&... pieces) {
-  std::string sql;
-  (AppendSqlPiece(sql, pieces), ...);
-  return sql;
+  const SqlBuffer sql(pieces...);
+  return std::string(sql.view());
 }
 
 // The pieces of an SQL text, joined only when appendTo() runs: what a lookup
@@ -79,8 +118,8 @@ template <class... Pieces>
 class SqlPieces {
  public:
   explicit SqlPieces(const Pieces&... pieces) : m_pieces(pieces...) {}
-  void appendTo(std::string& sql) const {
-    std::apply([&](const auto&... piece) { (AppendSqlPiece(sql, piece), ...); }, m_pieces);
+  void appendTo(SqlBuffer& sql) const {
+    std::apply([&](const auto&... piece) { sql.add(piece...); }, m_pieces);
   }
 
  private:
@@ -90,6 +129,12 @@ class SqlPieces {
 template <class... Pieces>
 SqlPieces<std::decay_t<const Pieces&>...> Sql(const Pieces&... pieces) {
   return SqlPieces<std::decay_t<const Pieces&>...>(pieces...);
+}
+
+// Lazy pieces are a piece too: SqlBuffer text(Sql(...)).
+template <class... Pieces>
+void AppendSqlPiece(SqlBuffer& sql, const SqlPieces<Pieces...>& pieces) {
+  pieces.appendTo(sql);
 }
 
 #endif  // VANTOREL_CONNECTION_SQLTEXT_H_

@@ -9,13 +9,16 @@
 namespace {
 
 // The short trace frame of the two list methods, called once the list is
-// empty: "erreur1\n" or "erreur2\n" when the instance cannot query, "Requete
-// KO\n" after the query object of a query that did not run is gone, 0;
-// otherwise "Requete OK\n", `column` of every row appended to `list` and
-// traced with a "|" after it, then `complete`, then "\n", 1.
-template <class Complete>
-int ListColumn(Requete_BdD& connection, const std::string& sql, const char* column,
-               StringArray& list, Complete&& complete) {
+// empty: "erreur1\n" or "erreur2\n" when the instance cannot query; a query
+// that did not run (or ran out of memory on the way): the list empty,
+// "Requete KO\n" once the query object is gone, 0; otherwise "Requete OK\n",
+// `column` of every row appended to `list` and traced with a "|" after it,
+// then, where `mustContain` is given and no row holds it, `mustContain`
+// appended and traced, then "\n", 1. The rows are read before the traces
+// that show them are sent.
+template <class Pieces>
+int ListColumn(Requete_BdD& connection, const Pieces& sql, const char* column, StringArray& list,
+               const std::string* mustContain) {
   if (!connection.isOpen()) {
     TraceMessage("erreur1\n");
     return 0;
@@ -25,17 +28,26 @@ int ListColumn(Requete_BdD& connection, const std::string& sql, const char* colu
     TraceMessage("erreur2\n");
     return 0;
   }
-  if (!query.run(sql)) {
+  bool appended = false;
+  const bool ran = Attempt([&] {
+    if (!query.run(SqlBuffer(sql))) return false;
+    query.forEachRow([&] { list.push_back(query.text(column)); });
+    if (mustContain != nullptr && std::find(list.begin(), list.end(), *mustContain) == list.end()) {
+      list.push_back(*mustContain);
+      appended = true;
+    }
+    return true;
+  });
+  if (!ran) {
+    list.clear();
     query.destroy();
     TraceMessage("Requete KO\n");
     return 0;
   }
   TraceMessage("Requete OK\n");
-  query.forEachRow([&] {
-    list.push_back(query.text(column));
-    Trace(list.back(), "|");
-  });
-  complete();
+  const std::size_t rows = list.size() - (appended ? 1 : 0);
+  for (std::size_t row = 0; row < rows; ++row) Trace(list[row], "|");
+  if (appended) TraceMessage(list.back());
   TraceMessage("\n");
   return 1;
 }
@@ -107,8 +119,8 @@ int BdD_PaysPlt::getListePays(StringArray& p_tvsPays) {
       [&] {
         TraceMessage("BdD_PaysPlt::getListePays\n");
         p_tvsPays.clear();
-        return ListColumn(*this, "SELECT DISTINCT CODE_PAY FROM Pays_plt", "CODE_PAY", p_tvsPays,
-                          [] {});
+        return ListColumn(*this, Sql("SELECT DISTINCT CODE_PAY FROM Pays_plt"), "CODE_PAY",
+                          p_tvsPays, nullptr);
       },
       [&] {
         p_tvsPays.clear();
@@ -123,17 +135,11 @@ int BdD_PaysPlt::getListeLanguesPourUnPays(const std::string& p_sCodePays,
       [&] {
         TraceMessage("BdD_PaysPlt::getListeLanguesToPays\n");
         p_tvsLangues.clear();
+        // The caller's language is always in the list, once at least.
         return ListColumn(*this,
-                          SqlText("SELECT PF PF, CODE_LGE LG FROM Pays_plt WHERE CODE_PAY = '",
-                                  quoted(p_sCodePays), "'"),
-                          "LG", p_tvsLangues, [&] {
-                            // The caller's language is always in the list, once at least.
-                            if (std::find(p_tvsLangues.begin(), p_tvsLangues.end(),
-                                          p_sCodeLangue) == p_tvsLangues.end()) {
-                              p_tvsLangues.push_back(p_sCodeLangue);
-                              TraceMessage(p_sCodeLangue);
-                            }
-                          });
+                          Sql("SELECT PF PF, CODE_LGE LG FROM Pays_plt WHERE CODE_PAY = '",
+                              quoted(p_sCodePays), "'"),
+                          "LG", p_tvsLangues, &p_sCodeLangue);
       },
       [&] {
         p_tvsLangues.clear();

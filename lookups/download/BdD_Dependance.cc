@@ -10,11 +10,10 @@ int BdD_Dependance::isSystemUsingGdC(const std::string& p_sNomInterne, const std
     Trace("BdD_Dependance::isSystemUsingGdC: ", p_sNomInterne, ", ", p_sIEA, "\n");
     QueryObject query(*this);
     if (!query.make()) return 0;
-    const std::string sql =
-        SqlText("SELECT NOMINTERNE, IEA FROM depend\r\n WHERE NOMINTERNE = '",
-                quoted(p_sNomInterne), "' AND IEA = '", quoted(p_sIEA), "'\r\n");
-    TraceMessage(sql);
-    if (!query.run(sql)) return 0;
+    const SqlBuffer sql("SELECT NOMINTERNE, IEA FROM depend\r\n WHERE NOMINTERNE = '",
+                        quoted(p_sNomInterne), "' AND IEA = '", quoted(p_sIEA), "'\r\n");
+    TraceMessage(sql.c_str());
+    if (!Attempt([&] { return query.run(sql); })) return 0;
     TraceMessage("Requete OK\n");
     return query.hasRows() ? 1 : 0;
   });
@@ -33,28 +32,41 @@ int BdD_Dependance::getDependancies(const std::string& p_sVehicule, const std::s
         QueryObject query(*this);
         if (!query.make()) return 0;
 
-        const std::string system =
-            SqlText("SELECT VEHICULE, IEA, IDGRPIEA FROM depend WHERE VEHICULE = '",
-                    quoted(p_sVehicule), "' AND IEA ='", quoted(p_sIEA), "'");
-        TraceMessage(system);
-        if (!query.run(system)) return fail();
+        // Each query's rows are read before the traces that follow it.
+        const SqlBuffer system("SELECT VEHICULE, IEA, IDGRPIEA FROM depend WHERE VEHICULE = '",
+                               quoted(p_sVehicule), "' AND IEA ='", quoted(p_sIEA), "'");
+        TraceMessage(system.c_str());
+        int rows = 0;
+        float group = 0;
+        if (!Attempt([&] {
+              if (!query.run(system)) return false;
+              rows = query.count();
+              if (rows == 1) {
+                query.first();
+                query.read("IDGRPIEA", group);
+              }
+              return true;
+            })) {
+          return fail();
+        }
         TraceMessage("Requete OK\n");
         // -1 (no row) and 2 or more (the system listed twice) both fail.
-        if (query.count() != 1) return fail();
-        query.first();
-        float group = 0;
-        query.read("IDGRPIEA", group);
+        if (rows != 1) return fail();
         Trace("IdGrpIEA: ", TwoDecimalsText(group), "\n");
 
-        const std::string members =
-            SqlText("SELECT VEHICULE, IEA, IDGRPIEA FROM depend WHERE VEHICULE = '",
-                    quoted(p_sVehicule), "' AND IDGRPIEA = '", twoDecimals(group), "'");
-        Trace("Requete 2: ", members, "\n");
-        if (!query.run(members)) return fail();
-        TraceMessage("Requete OK\n");
+        const SqlBuffer members("SELECT VEHICULE, IEA, IDGRPIEA FROM depend WHERE VEHICULE = '",
+                                quoted(p_sVehicule), "' AND IDGRPIEA = '", twoDecimals(group), "'");
+        Trace("Requete 2: ", members.c_str(), "\n");
         // A result without rows counts -1: that is no system, reported as 0.
         p_sIEAs.clear();
-        p_iNbIEAs = query.joinColumn("IEA", '|', p_sIEAs);
+        if (!Attempt([&] {
+              if (!query.run(members)) return false;
+              p_iNbIEAs = query.joinColumn("IEA", '|', p_sIEAs);
+              return true;
+            })) {
+          return fail();
+        }
+        TraceMessage("Requete OK\n");
         Trace("Reponse: ", p_sIEAs, "\n");
         return 1;
       },

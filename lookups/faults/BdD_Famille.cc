@@ -11,13 +11,17 @@
 namespace {
 
 // Runs `sql` on `query`; when it ran and gave exactly one row, reads `column`
-// into `value` and traces `before`, the value, `after`: 1. Otherwise `value`
-// is "": 0.
-int ReadOneRow(QueryObject& query, const std::string& sql, const char* column, std::string& value,
+// into `value` and traces `before`, the value, `after`: 1. Otherwise (a query
+// that ran out of memory too) `value` is "": 0.
+template <class Pieces>
+int ReadOneRow(QueryObject& query, const Pieces& sql, const char* column, std::string& value,
                const char* before, const char* after) {
-  if (query.run(sql) && query.count() == 1) {
-    query.first();
-    query.read(column, value);
+  if (Attempt([&] {
+        if (!query.run(SqlBuffer(sql)) || query.count() != 1) return false;
+        query.first();
+        query.read(column, value);
+        return true;
+      })) {
     Trace(before, value, after);
     return 1;
   }
@@ -31,43 +35,43 @@ int BdD_Famille::getLibellesFamilles(const StringArray& p_tvsFamilles, std::stri
   return guarded(0, {&p_sLibelles}, [&] {
     QueryObject query(*this);
     if (!startQuery("BdD_Famille::getLibellesFamilles\n", false, query)) return 0;
-    std::string names;
-    for (std::size_t i = 0; i < p_tvsFamilles.size(); ++i) {
-      names += SqlText(i == 0 ? "" : " OR ", "NomFamille = '", quoted(p_tvsFamilles[i]), "'");
-    }
-    const auto fail = [&] {
+    const bool found = Attempt([&] {
+      SqlBuffer sql("SELECT NomFamille, Phrase_TG FROM CFAMILLE WHERE ", "(");
+      for (std::size_t i = 0; i < p_tvsFamilles.size(); ++i) {
+        sql.add(i == 0 ? "" : " OR ", "NomFamille = '", quoted(p_tvsFamilles[i]), "'");
+      }
+      sql.add(")", "AND VEHICULE = ''");
+      if (!query.run(sql)) return false;
+      // A result without rows counts -1, which no array's count equals.
+      const int rows = query.count();
+      if (rows < 0 || static_cast<std::size_t>(rows) != p_tvsFamilles.size()) return false;
+      std::vector<std::string> slots(p_tvsFamilles.size());
+      std::vector<bool> filled(p_tvsFamilles.size(), false);
+      bool named = true;  // every row's family is an element of the array
+      query.forEachRow([&] {
+        const auto element =
+            std::find(p_tvsFamilles.begin(), p_tvsFamilles.end(), query.text("NOMFAMILLE"));
+        named = element != p_tvsFamilles.end();
+        if (named) {
+          const std::size_t slot = static_cast<std::size_t>(element - p_tvsFamilles.begin());
+          query.read("PHRASE_TG", slots[slot]);
+          filled[slot] = true;
+        }
+        return named;
+      });
+      // As many rows as families, yet one family without a row: another had
+      // two, and the list would lack a label.
+      if (!named || std::find(filled.begin(), filled.end(), false) != filled.end()) return false;
+      p_sLibelles.clear();
+      for (const std::string& label : slots) {
+        p_sLibelles += label;
+        p_sLibelles += '|';
+      }
+      return true;
+    });
+    if (!found) {
       p_sLibelles.clear();
       return 0;
-    };
-    if (!query.run(SqlText("SELECT NomFamille, Phrase_TG FROM CFAMILLE WHERE ", "(",
-                           verbatim(names), ")", "AND VEHICULE = ''"))) {
-      return fail();
-    }
-    // A result without rows counts -1, which no array's count equals.
-    const int rows = query.count();
-    if (rows < 0 || static_cast<std::size_t>(rows) != p_tvsFamilles.size()) return fail();
-    std::vector<std::string> slots(p_tvsFamilles.size());
-    std::vector<bool> filled(p_tvsFamilles.size(), false);
-    bool named = true;  // every row's family is an element of the array
-    query.forEachRow([&] {
-      const auto element =
-          std::find(p_tvsFamilles.begin(), p_tvsFamilles.end(), query.text("NOMFAMILLE"));
-      named = element != p_tvsFamilles.end();
-      if (named) {
-        const std::size_t slot = static_cast<std::size_t>(element - p_tvsFamilles.begin());
-        query.read("PHRASE_TG", slots[slot]);
-        filled[slot] = true;
-      }
-      return named;
-    });
-    if (!named) return fail();
-    // As many rows as families, yet one family without a row: another had
-    // two, and the list would lack a label.
-    if (std::find(filled.begin(), filled.end(), false) != filled.end()) return fail();
-    p_sLibelles.clear();
-    for (const std::string& label : slots) {
-      p_sLibelles += label;
-      p_sLibelles += '|';
     }
     Trace("Familles: ", p_sLibelles, "\n");
     return 1;
@@ -95,11 +99,10 @@ int BdD_Famille::LibelleFamille(const std::string& p_sFamille, std::string& p_sL
       p_sLibelle.clear();
       return 0;
     }
-    return ReadOneRow(
-        query,
-        SqlText("SELECT NomFamille, Phrase_TG FROM CFAMILLE WHERE ", "NomFamille = '",
-                quoted(p_sFamille), "'", "AND VEHICULE = '", quoted(p_sVehicule), "'"),
-        "PHRASE_TG", p_sLibelle, "Familles: '", "'\n");
+    return ReadOneRow(query,
+                      Sql("SELECT NomFamille, Phrase_TG FROM CFAMILLE WHERE ", "NomFamille = '",
+                          quoted(p_sFamille), "'", "AND VEHICULE = '", quoted(p_sVehicule), "'"),
+                      "PHRASE_TG", p_sLibelle, "Familles: '", "'\n");
   });
 }
 
@@ -108,8 +111,8 @@ int BdD_Famille::getNomBmpTGFromFamille(const std::string& p_sFamille, std::stri
     QueryObject query(*this);
     if (!startQuery("BdD_Famille::getNomBmpTGFromFamille\n", false, query)) return 0;
     return ReadOneRow(query,
-                      SqlText("SELECT NomFamille, Bmp_TG FROM CFAMILLE WHERE ", "NomFamille = '",
-                              quoted(p_sFamille), "'", "AND VEHICULE = ''"),
+                      Sql("SELECT NomFamille, Bmp_TG FROM CFAMILLE WHERE ", "NomFamille = '",
+                          quoted(p_sFamille), "'", "AND VEHICULE = ''"),
                       "BMP_TG", p_sCheminBmp, "CheminBmpTG:", "\n");
   });
 }

@@ -9,13 +9,17 @@ int BdD_JDD::getJDDPhase(const std::string& p_sNomInterne) {
     QueryObject query(*this);
     if (!startQuery("BdD_JDD::getJDDPhase\n", false, query)) return 0;
     int phase = 0;
-    if (query.run(
-            SqlText("SELECT JDD_P1 FROM INTNAME WHERE NOM_INT = '", quoted(p_sNomInterne), "'")) &&
-        query.hasRows()) {
+    const bool read = Attempt([&] {
+      if (!query.run(SqlBuffer("SELECT JDD_P1 FROM INTNAME WHERE NOM_INT = '",
+                               quoted(p_sNomInterne), "'")) ||
+          !query.hasRows()) {
+        return false;
+      }
       query.first();
       query.readFlag("JDD_P1", phase);
-    }
-    return phase;
+      return true;
+    });
+    return read ? phase : 0;
   });
 }
 
@@ -55,16 +59,26 @@ std::string BdD_JDD::getFamilleFromVehicule(std::string p_sVehicule) {
   guarded(0, {&families}, [&] {
     QueryObject query(*this);
     if (!startQuery("BdD_JDD::getFamilleFromVehicule\n", false, query)) return 0;
-    if (!query.run(SqlText("SELECT DISTINCT FAMILLE FROM JDD WHERE NOM_GPC2_VEH = '",
-                           quoted(p_sVehicule), "'"))) {
+    // The rows are read before the traces that show them.
+    StringArray values;
+    if (!Attempt([&] {
+          if (!query.run(SqlBuffer("SELECT DISTINCT FAMILLE FROM JDD WHERE NOM_GPC2_VEH = '",
+                                   quoted(p_sVehicule), "'"))) {
+            return false;
+          }
+          query.forEachRow([&] {
+            values.push_back(query.text("FAMILLE"));
+            families += values.back();
+            families += ',';
+          });
+          return true;
+        })) {
+      families.clear();
       return 0;
     }
-    query.forEachRow([&] {
-      const std::string family = query.text("FAMILLE");
-      families += family;
-      families += ',';
+    for (const std::string& family : values) {
       Trace("getFamilleFromVehicule::szVal:'", family, "'\n");
-    });
+    }
     Trace("getFamilleFromVehicule::famileVehicule:'", families, "'\n");
     return 1;
   });

@@ -34,7 +34,8 @@ int BdD_LectDefCompatibility::isNewLectDefVehCompatible(const std::string& p_sVe
 int BdD_LectDefCompatibility::vehicleFlag(const char* select, const std::string& vehicle,
                                           const char* column, int& flag) {
   return guarded(0, {}, [&] {
-    const int ran = runQuery(SqlText(select, quoted(vehicle), "' OR VEH='GEN'"));
+    // runQuery's step, its text joined inside it.
+    const int ran = runAndHold(Sql(select, quoted(vehicle), "' OR VEH='GEN'"));
     return bothSteps(ran, getValue(column, flag));
   });
 }

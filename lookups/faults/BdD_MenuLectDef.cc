@@ -9,25 +9,26 @@ int BdD_MenuLectDef::getNomMenu(const std::string& p_sNomInterne, const std::str
   return guarded(0, {&p_sMenu}, [&] {
     QueryObject query(*this);
     if (!startQuery("BdD_MenuLectDef::getNomMenu\n", true, query)) return 0;
-    const std::string byEcu =
-        SqlText("SELECT MENU FROM MENU_DEF WHERE NOMINTERNE = '", quoted(p_sNomInterne),
-                "' AND CALCULO = '", quoted(p_sCalculo), "'");
     // Each narrower query runs only while the one before it ran and gave
     // more than one row (by engine type) or not exactly one (generic row).
-    bool found = false;
-    if (query.run(byEcu)) {
+    const bool found = Attempt([&] {
+      const SqlBuffer byEcu("SELECT MENU FROM MENU_DEF WHERE NOMINTERNE = '", quoted(p_sNomInterne),
+                            "' AND CALCULO = '", quoted(p_sCalculo), "'");
+      if (!query.run(byEcu)) return false;
       const int rows = query.count();
-      if (rows == 1) {
-        found = true;
-      } else if (rows > 1 && query.run(SqlText(verbatim(byEcu), " AND TYPEMOTEUR = '",
-                                               quoted(p_sTypeMoteur), "'"))) {
-        found = query.count() == 1 ||
-                (query.run(SqlText(verbatim(byEcu), " AND TYPEMOTEUR = ''")) && query.count() == 1);
+      bool single = rows == 1;
+      if (rows > 1 && query.run(SqlBuffer(verbatim(byEcu.view()), " AND TYPEMOTEUR = '",
+                                          quoted(p_sTypeMoteur), "'"))) {
+        single = query.count() == 1 ||
+                 (query.run(SqlBuffer(verbatim(byEcu.view()), " AND TYPEMOTEUR = ''")) &&
+                  query.count() == 1);
       }
-    }
-    if (found) {
+      if (!single) return false;
       query.first();
       query.read("MENU", p_sMenu);
+      return true;
+    });
+    if (found) {
       Trace("resultat :", p_sMenu, "\n");
       return 1;
     }

@@ -8,7 +8,10 @@ int BdD_Menu_Lock::isLock(const std::string& p_sMenu) {
   return guarded(0, {}, [&] {
     QueryObject query(*this);
     if (!startQuery("BdD_Menu_Lock::isLock\n", true, query)) return 0;
-    if (!query.run(SqlText("SELECT NAME FROM MENULOCK WHERE NAME = '", quoted(p_sMenu), "'"))) {
+    if (!Attempt([&] {
+          return query.run(
+              SqlBuffer("SELECT NAME FROM MENULOCK WHERE NAME = '", quoted(p_sMenu), "'"));
+        })) {
       return 0;
     }
     if (query.hasRows()) {

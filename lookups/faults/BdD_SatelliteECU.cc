@@ -18,9 +18,9 @@ int BdD_SatelliteECU::getValue(int& p_iFlag) {
 int BdD_SatelliteECU::isSatelliteEcu(const std::string& p_sVehicule, const std::string& p_sFamille,
                                      int& p_iFlag) {
   return guarded(0, {}, [&] {
-    const int ran =
-        runQuery(SqlText("SELECT IS_SAT FROM SATELLIT WHERE VEH = '", quoted(p_sVehicule),
-                         "' AND FAMNAME='", quoted(p_sFamille), "'"));
+    // runQuery's step, its text joined inside it.
+    const int ran = runAndHold(Sql("SELECT IS_SAT FROM SATELLIT WHERE VEH = '", quoted(p_sVehicule),
+                                   "' AND FAMNAME='", quoted(p_sFamille), "'"));
     return bothSteps(ran, getValue(p_iFlag));
   });
 }

@@ -25,13 +25,17 @@ class VANTOREL_API TwoStepLookup : public Requete_BdD {
 
   // The first step. Closed instance or no query object made: 0, none held.
   // Otherwise `sql` runs as it is and the result is ExecQuery's own value
-  // (1 when it ran); the query object stays held whatever that value is.
-  int runAndHold(const std::string& sql);
+  // (1 when it ran); the query object stays held whatever that value is. A
+  // text that cannot be joined for want of memory is not sent: the query
+  // object is held without a result, as after a query that did not run.
+  int runAndHold(const SqlSource& sql);
 
   // The second step. With no query object held: 0, and nothing is touched
   // (no engine call, `flag` keeps the caller's value). Otherwise `flag` is
   // set to `initial`, `read` reads the held result (its row count and rows),
-  // the query object is destroyed, and the result is 1.
+  // the query object is destroyed, and the result is 1; a value that cannot
+  // be read for want of memory leaves `flag` at `initial` and gives 0, so
+  // that the flag method answers as for a query that did not run.
   int readAndRelease(int& flag, int initial, RowReader read);
 
   // A flag method's answer from its two steps, each run whatever the other

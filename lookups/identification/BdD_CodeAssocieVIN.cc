@@ -18,27 +18,37 @@ int BdD_CodeAssocieVIN::getCodeSilhouette_Projet(const std::string& p_sVIN,
       p_sCodeSilhouette.clear();
       return 0;
     };
-    const std::string byVin =
-        SqlText("SELECT PROJECT, OUTLINE FROM CODEPRJT WHERE VIN_VEH = '", quoted(p_sVIN), "'");
-    TraceMessage(byVin);
-    if (!query.run(byVin)) return notRun();
+    // Reads the row of a result that has exactly one, before the traces that
+    // follow the query.
+    int rows = 0;
+    const auto readSingleRow = [&] {
+      rows = query.count();
+      if (rows == 1) {
+        query.first();
+        query.read("PROJECT", p_sCodeProjet);
+        query.read("OUTLINE", p_sCodeSilhouette);
+      }
+      return true;
+    };
+    const SqlBuffer byVin("SELECT PROJECT, OUTLINE FROM CODEPRJT WHERE VIN_VEH = '", quoted(p_sVIN),
+                          "'");
+    TraceMessage(byVin.c_str());
+    if (!Attempt([&] { return query.run(byVin) && readSingleRow(); })) return notRun();
     TraceMessage("Requete OK\n");
-    int rows = query.count();
     if (rows != 1) {
       Trace("IntName = ", p_sIntName, "\n");
       // No blank between the quote that closes the VIN and AND.
-      if (!query.run(SqlText("SELECT PROJECT, OUTLINE FROM CODEPRJT WHERE VIN_VEH = '",
-                             quoted(p_sVIN), "'AND INTNAME = '", quoted(p_sIntName), "'"))) {
+      if (!Attempt([&] {
+            return query.run(SqlBuffer("SELECT PROJECT, OUTLINE FROM CODEPRJT WHERE VIN_VEH = '",
+                                       quoted(p_sVIN), "'AND INTNAME = '", quoted(p_sIntName),
+                                       "'")) &&
+                   readSingleRow();
+          })) {
         return notRun();
       }
       TraceMessage("Requete 2 OK\n");
-      rows = query.count();
     }
-    if (rows == 1) {
-      query.first();
-      query.read("PROJECT", p_sCodeProjet);
-      query.read("OUTLINE", p_sCodeSilhouette);
-    } else {
+    if (rows != 1) {
       p_sCodeProjet = "ZZ";
       p_sCodeSilhouette = "ZZZ";
     }

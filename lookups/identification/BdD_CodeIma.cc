@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 #include "QueryObject.h"
@@ -24,7 +23,7 @@ bool IsNamePart(char c) {
 }
 
 // Whether `word` is `upper` in any letter case.
-bool SameWord(const std::string& word, std::string_view upper) {
+bool SameWord(std::string_view word, std::string_view upper) {
   return std::equal(word.begin(), word.end(), upper.begin(), upper.end(), [](char a, char b) {
     return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
   });
@@ -39,7 +38,7 @@ constexpr const char* kKeywords[] = {
     "JOIN",   "LIKE",  "LIMIT",    "NOT",   "NULL",    "ON",        "OR",     "ORDER",
     "SELECT", "SET",   "THEN",     "UNION", "UPDATE",  "VALUES",    "WHEN",   "WHERE"};
 
-bool IsKeyword(const std::string& word) {
+bool IsKeyword(std::string_view word) {
   for (const char* keyword : kKeywords) {
     if (SameWord(word, keyword)) return true;
   }
@@ -50,7 +49,7 @@ bool IsKeyword(const std::string& word) {
 // changing what the query does: nothing, or DISTINCT or ALL, then column
 // names (ASCII letters, digits and "_", not a keyword) each followed by a
 // comma, blanks between words.
-bool IsSelectListPrefix(const std::string& prefix) {
+bool IsSelectListPrefix(std::string_view prefix) {
   std::size_t at = 0;
   const auto skipBlanks = [&] {
     while (at < prefix.size() && IsBlank(prefix[at])) ++at;
@@ -61,7 +60,7 @@ bool IsSelectListPrefix(const std::string& prefix) {
     if (!IsLetter(prefix[at])) return false;
     const std::size_t start = at;
     while (at < prefix.size() && IsNamePart(prefix[at])) ++at;
-    const std::string word = prefix.substr(start, at - start);
+    const std::string_view word = prefix.substr(start, at - start);
     skipBlanks();
     if (quantifierAllowed && (SameWord(word, "DISTINCT") || SameWord(word, "ALL"))) {
       quantifierAllowed = false;
@@ -81,16 +80,17 @@ int BdD_CodeIma::getCodeVehicule(const std::string& p_sSelect, const std::string
                                  std::string& p_sCodeVeh) {
   return guarded(0, {&p_sCodeVeh}, [&] {
     Trace("BdD_CodeIma::getCodeVehicule: '", p_sSelect, "' '", p_sNomVeh, "'\n");
-    std::optional<std::string> sql;
-    if (IsSelectListPrefix(p_sSelect)) {
-      // The prefix is checked above: it can add columns or a quantifier only.
-      sql = SqlText("SELECT ", verbatim(p_sSelect), " CODEVEH FROM CODE_IMA WHERE NOMVEH = '",
-                    quoted(p_sNomVeh), "'");
-    }
-    // A name matched by several rows gives the first; one matched by none answers 1.
-    return lookupPrefixed({kName, 1}, sql, {&p_sCodeVeh}, "", [&](QueryObject& row) {
-      row.read("CODEVEH", p_sCodeVeh);
-      Trace("BdD_CodeIma::getCodeVehicule: OK: '", p_sCodeVeh, "'\n");
-    });
+    // The prefix is checked first: it can add columns or a quantifier only. A
+    // name matched by several rows gives the first; one matched by none
+    // answers 1.
+    return lookupPrefixed(
+        {kName, 1},
+        SqlSource::Refused(!IsSelectListPrefix(p_sSelect),
+                           Sql("SELECT ", verbatim(p_sSelect),
+                               " CODEVEH FROM CODE_IMA WHERE NOMVEH = '", quoted(p_sNomVeh), "'")),
+        {&p_sCodeVeh}, "", [&](QueryObject& row) {
+          row.read("CODEVEH", p_sCodeVeh);
+          Trace("BdD_CodeIma::getCodeVehicule: OK: '", p_sCodeVeh, "'\n");
+        });
   });
 }

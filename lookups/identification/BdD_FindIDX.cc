@@ -10,16 +10,21 @@ int BdD_FindIDX::getRadicalIDX(const std::string& strVehCodeName, const std::str
     strRadicalIDX.clear();
     QueryObject query(*this);
     if (!query.make()) return 0;
-    if (!query.run(SqlText("SELECT FOUR, SYST_TYPE, SYST FROM 'FINDIDX.DB' ", "WHERE CALC = '",
-                           quoted(strCalcName), "' AND VEHICULE = '", quoted(strVehCodeName),
-                           "'")) ||
-        query.count() != 1) {
-      return 0;
-    }
-    query.first();
-    strRadicalIDX = query.text("FOUR");
-    strRadicalIDX += query.text("SYST_TYPE");
-    strRadicalIDX += query.text("SYST");
-    return 1;
+    const bool found = Attempt([&] {
+      if (!query.run(SqlBuffer("SELECT FOUR, SYST_TYPE, SYST FROM 'FINDIDX.DB' ", "WHERE CALC = '",
+                               quoted(strCalcName), "' AND VEHICULE = '", quoted(strVehCodeName),
+                               "'")) ||
+          query.count() != 1) {
+        return false;
+      }
+      query.first();
+      strRadicalIDX = query.text("FOUR");
+      strRadicalIDX += query.text("SYST_TYPE");
+      strRadicalIDX += query.text("SYST");
+      return true;
+    });
+    if (found) return 1;
+    strRadicalIDX.clear();
+    return 0;
   });
 }

@@ -50,14 +50,18 @@ int BdD_IntName::isSchematiqueAvailable(const std::string& p_sTypeCom, long p_lD
       return 0;
     }
     // The SCHEMAS = 'true' condition does the selection: a row is the answer.
-    if (query.run(SqlText("SELECT SCHEMAS FROM INTNAME WHERE TYPE_COM = '", quoted(p_sTypeCom), "'",
-                          " AND DAM_MIN <= ", decimal(p_lDAM), " AND (DAM_MAX >= ", decimal(p_lDAM),
-                          " OR DAM_MAX = ", decimal(-1), ")", " AND SCHEMAS = 'true'"))) {
-      query.first();
-      if (query.count() != -1) {
-        TraceMessage("BdD_IntName::isSchematiqueAvailable: OK\n");
-        return 1;
-      }
+    if (Attempt([&] {
+          if (!query.run(SqlBuffer("SELECT SCHEMAS FROM INTNAME WHERE TYPE_COM = '",
+                                   quoted(p_sTypeCom), "'", " AND DAM_MIN <= ", decimal(p_lDAM),
+                                   " AND (DAM_MAX >= ", decimal(p_lDAM),
+                                   " OR DAM_MAX = ", decimal(-1), ")", " AND SCHEMAS = 'true'"))) {
+            return false;
+          }
+          query.first();
+          return query.count() != -1;
+        })) {
+      TraceMessage("BdD_IntName::isSchematiqueAvailable: OK\n");
+      return 1;
     }
     TraceMessage("BdD_IntName::isSchematiqueAvailable: Erreur requete KO ou bad record count\n");
     return 0;

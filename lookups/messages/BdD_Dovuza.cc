@@ -32,14 +32,19 @@ int BdD_Dovuza::isPerimetreEtendu(const std::string& p_sNomInt) {
     TraceMessage("BdD_Dovuza::isPerimetreEtendu\n");
     QueryObject query(*this);
     if (!query.make()) return 0;
-    if (!query.run(SqlText("SELECT DOVUZA_ETENDU FROM INTNAME WHERE NOM_INT = '", quoted(p_sNomInt),
-                           "'")) ||
-        !query.hasRows()) {
+    int extended = 0;
+    if (!Attempt([&] {
+          if (!query.run(SqlBuffer("SELECT DOVUZA_ETENDU FROM INTNAME WHERE NOM_INT = '",
+                                   quoted(p_sNomInt), "'")) ||
+              !query.hasRows()) {
+            return false;
+          }
+          query.first();
+          query.readFlag("DOVUZA_ETENDU", extended);
+          return true;
+        })) {
       return 0;
     }
-    query.first();
-    int extended = 0;
-    query.readFlag("DOVUZA_ETENDU", extended);
     query.destroy();  // the verdict is traced after the destruction
     if (extended != 0) {
       TraceMessage("P\xe9rim\xe8tre \xe9tendu (v\xe9hicule >= \xe0 A7)\n");
