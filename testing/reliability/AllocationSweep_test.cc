@@ -5,12 +5,19 @@
 // engine object alive; and the clean call made right after it must give the
 // right answer, the process holding as many allocated blocks as before.
 //
+// A lookup that did not run is told exactly, traces and out-parameters
+// included: its run must be the clean run, or the run in which one of its
+// queries did not run (KelBD48F_FailNthQuery), or the run in which one of
+// its query objects or database handles could not be made
+// (KelBD48F_FailNextAllocations), each of them made once beforehand.
+//
 // The calls: every lookup of the tool's table on the sample database, the
 // engine's queries (including the load of a table and faulty queries) and
 // the set-up reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +35,117 @@ namespace {
 // call making more allocations has its first ones swept.
 constexpr long kMaxFailurePoint = 4000;
 
+// What a call sends and makes while it runs, recorded without allocating
+// (an armed failure would hit the recording): its trace messages, and in
+// their order the engine calls that make and release its query objects and
+// handles (as "<TableCreated>" and so on; not its queries: a text that could
+// not be joined is not sent). It can make one of them fail as well:
+// the n-th query, or the n-th query object or handle, whose failure it arms
+// from the observer once the ones before it were made. Takes the trace sink
+// and the engine observer while it exists.
+class CallWatch {
+ public:
+  enum class Failing { Nothing, Query, QueryObject, Handle };
+
+  CallWatch() {
+    Vantorel_SetTraceSink(&CallWatch::OnTrace, this);
+    KelBD48F_SetObserver(&CallWatch::OnEvent, this);
+  }
+  ~CallWatch() {
+    Vantorel_SetTraceSink(nullptr, nullptr);
+    KelBD48F_SetObserver(nullptr, nullptr);
+    Disarm();
+  }
+  CallWatch(const CallWatch&) = delete;
+  CallWatch& operator=(const CallWatch&) = delete;
+
+  // Starts a recording, with `failing` number `nth` (from 1) to fail.
+  void Start(Failing failing = Failing::Nothing, int nth = 0) {
+    used_ = 0;
+    messages_ = 0;
+    overflow_ = false;
+    queries_ = tables_ = databases_ = 0;
+    failing_ = failing;
+    nth_ = nth;
+    if (failing == Failing::Query) KelBD48F_FailNthQuery(nth);
+    if (nth == 1) ArmAllocation();
+  }
+  // Clears a failure that the call did not reach.
+  static void Disarm() {
+    KelBD48F_FailNthQuery(0);
+    KelBD48F_FailNextAllocations(0, 0);
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> messages;
+    std::size_t start = 0;
+    for (std::size_t m = 0; m < messages_; ++m) {
+      messages.emplace_back(text_ + start, ends_[m] - start);
+      start = ends_[m];
+    }
+    if (overflow_) messages.emplace_back("(more messages than the recording holds)");
+    return messages;
+  }
+  int queries() const { return queries_; }
+  int queryObjects() const { return tables_; }
+  int handles() const { return databases_; }
+
+ private:
+  static void OnTrace(const char* message, void* context) {
+    static_cast<CallWatch*>(context)->Record(message, "");
+  }
+  static void OnEvent(KelEvent event, const char*, void* context) {
+    auto& watch = *static_cast<CallWatch*>(context);
+    if (event == KelEvent::ExecQuery) {
+      ++watch.queries_;
+      return;
+    }
+    watch.Record("<", KelEventName(event), ">");
+    int made = 0;
+    if (event == KelEvent::TableCreated) {
+      made = ++watch.tables_;
+      if (watch.failing_ != Failing::QueryObject) return;
+    } else if (event == KelEvent::DatabaseCreated) {
+      made = ++watch.databases_;
+      if (watch.failing_ != Failing::Handle) return;
+    } else {
+      return;
+    }
+    if (made == watch.nth_ - 1) watch.ArmAllocation();
+  }
+  // One message of the pieces joined.
+  template <class... Pieces>
+  void Record(const Pieces*... pieces) {
+    const std::size_t length = (std::strlen(pieces) + ...);
+    if (messages_ == kMessages || used_ + length > sizeof text_) {
+      overflow_ = true;
+      return;
+    }
+    for (const char* piece : {pieces...}) {
+      const std::size_t size = std::strlen(piece);
+      std::memcpy(text_ + used_, piece, size);
+      used_ += size;
+    }
+    ends_[messages_++] = used_;
+  }
+  void ArmAllocation() const {
+    if (failing_ == Failing::QueryObject) KelBD48F_FailNextAllocations(0, 1);
+    if (failing_ == Failing::Handle) KelBD48F_FailNextAllocations(1, 0);
+  }
+
+  static constexpr std::size_t kMessages = 4096;
+  char text_[1 << 16];
+  std::size_t used_ = 0;
+  std::size_t ends_[kMessages];
+  std::size_t messages_ = 0;
+  bool overflow_ = false;
+  int queries_ = 0;
+  int tables_ = 0;
+  int databases_ = 0;
+  Failing failing_ = Failing::Nothing;
+  int nth_ = 0;
+};
+
 // One call under test. Prepare and Release run with allocations working;
 // Call runs with the armed failure and may not make the test's own
 // allocations, which would fail too.
@@ -41,6 +159,16 @@ class Subject {
   // Whether the answer is one of a call that did not run.
   virtual bool DidNotRun() const = 0;
   virtual void Release() {}
+  // Learns, with allocations working, what else than `expected` a run that
+  // met a failure may give.
+  virtual void Learn(CallWatch&, const std::string& /*expected*/) {}
+  // Whether a run that met a failure gave an acceptable answer with these
+  // trace messages: by default the clean answer or one of a call that did
+  // not run, whatever the traces.
+  virtual bool Accepts(const std::string& answer, const std::vector<std::string>& /*traces*/,
+                       const std::string& expected) const {
+    return DidNotRun() || answer == expected;
+  }
 };
 
 struct SweepResult {
@@ -59,15 +187,23 @@ struct Observation {
   bool objectsLeft = false;
   bool recoveredRight = false;
   long blocksLeft = 0;
-  char answer[512] = {};  // the answer, when it was wrong
+  char answer[2048] = {};  // the answer and its traces, when they were wrong
 };
 
+// The traces of a run, one quoted message after the other, for a fault text.
+std::string TraceText(const std::vector<std::string>& traces) {
+  std::string text;
+  for (const std::string& message : traces) text += " \"" + message + "\"";
+  return text;
+}
+
 // The failing call, then a clean one, observed.
-Observation RunPoint(Subject& subject, long n, const std::string& expected) {
+Observation RunPoint(Subject& subject, CallWatch& watch, long n, const std::string& expected) {
   Observation seen;
   const int databases = KelBD48F_LiveDatabases();
   const int tables = KelBD48F_LiveTables();
   subject.Prepare();
+  watch.Start();
   FailNthAllocation(n);
   try {
     subject.Call();
@@ -78,8 +214,11 @@ Observation RunPoint(Subject& subject, long n, const std::string& expected) {
   seen.objectsLeft = KelBD48F_LiveDatabases() != databases || KelBD48F_LiveTables() != tables;
   if (!seen.threw) {
     const std::string answer = subject.Answer();
-    seen.answeredRight = subject.DidNotRun() || answer == expected;
-    if (!seen.answeredRight) answer.copy(seen.answer, sizeof seen.answer - 1);
+    const std::vector<std::string> traces = watch.Messages();
+    seen.answeredRight = subject.Accepts(answer, traces, expected);
+    if (!seen.answeredRight) {
+      (answer + ", traces" + TraceText(traces)).copy(seen.answer, sizeof seen.answer - 1);
+    }
   }
   subject.Release();
   subject.Prepare();
@@ -92,17 +231,18 @@ Observation RunPoint(Subject& subject, long n, const std::string& expected) {
 // RunPoint twice, counting the blocks left each time: a block that the
 // first round leaves may be room kept for later (a buffer grown for a long
 // error text, say), while a leak leaves blocks at every round.
-Observation RunPointTwice(Subject& subject, long n, const std::string& expected) {
+Observation RunPointTwice(Subject& subject, CallWatch& watch, long n, const std::string& expected) {
   const long before = LiveAllocations();
-  Observation seen = RunPoint(subject, n, expected);
+  Observation seen = RunPoint(subject, watch, n, expected);
   const long between = LiveAllocations();
-  RunPoint(subject, n, expected);
+  RunPoint(subject, watch, n, expected);
   seen.blocksLeft = std::min(between - before, LiveAllocations() - between);
   return seen;
 }
 
 SweepResult Sweep(Subject& subject) {
   SweepResult result;
+  const auto watch = std::make_unique<CallWatch>();
   // Twice clean first: the first run fills the caches that stay.
   for (int i = 0; i < 2; ++i) {
     subject.Prepare();
@@ -115,9 +255,10 @@ SweepResult Sweep(Subject& subject) {
   subject.Call();
   const std::string expected = subject.Answer();
   subject.Release();
+  subject.Learn(*watch, expected);
 
   for (long n = 1; n <= kMaxFailurePoint; ++n) {
-    const Observation seen = RunPointTwice(subject, n, expected);
+    const Observation seen = RunPointTwice(subject, *watch, n, expected);
     result.points = n;
     const std::string at = "allocation " + std::to_string(n) + " failing: ";
     if (seen.threw) result.faults.push_back(at + "an exception left the call");
@@ -161,30 +302,38 @@ std::string ValueText(const ParameterInfo& parameter, const Value& value) {
   return "";
 }
 
+// The lookups whose answer to an allocation failure is that of a call that
+// could not run (result 0, out-parameters "" and 0), not of one whose query
+// did not run: the compatibility check, whose verdict would rest on queries
+// that did not run. Their traces are then those of a run above up to where
+// the failure stopped them, followed by the release of what they had made.
+const char* const kRefusedOnAllocationFailure[] = {"BdD_Compatibilite::checkCompatibility"};
+
 // A lookup of the tool's table on the sample database, with its sample
-// inputs.
+// inputs. Its out-parameters start with values that no run gives, with
+// room enough for what a run writes into its texts, so that a value left
+// unchanged shows, and writing a value needs no allocation of the caller's.
 class LookupSubject : public Subject {
  public:
   LookupSubject(const LookupEntry& entry, std::vector<Value> inputs)
-      : entry_(entry), inputs_(std::move(inputs)) {}
+      : entry_(entry), inputs_(std::move(inputs)) {
+    for (const char* name : kRefusedOnAllocationFailure) {
+      if (name == std::string(entry.name)) refusedOnFailure_ = true;
+    }
+  }
 
   void Prepare() override {
     values_ = inputs_;
+    for (std::size_t p = 0; p < entry_.parameters.size(); ++p) {
+      if (entry_.parameters[p].role != Role::Out) continue;
+      values_[p].text.reserve(256);
+      values_[p].text = "(unchanged)";
+      values_[p].flag = -99;
+    }
     outcome_ = CallOutcome();
   }
   void Call() override { outcome_ = entry_.call(database_, values_); }
-  std::string Answer() const override {
-    std::string answer = "opened " + std::to_string(outcome_.opened) + ", result " +
-                         (entry_.result == ResultType::Status ? std::to_string(outcome_.status)
-                                                              : "\"" + outcome_.text + "\"");
-    for (std::size_t p = 0; p < entry_.parameters.size(); ++p) {
-      if (entry_.parameters[p].role == Role::Out) {
-        answer += ", " + std::string(entry_.parameters[p].name) + " " +
-                  ValueText(entry_.parameters[p], values_[p]);
-      }
-    }
-    return answer;
-  }
+  std::string Answer() const override { return AnswerText(outcome_, values_); }
   bool DidNotRun() const override {
     return !outcome_.opened ||
            (entry_.result == ResultType::Status ? outcome_.status == 0 : outcome_.text.empty());
@@ -194,12 +343,88 @@ class LookupSubject : public Subject {
     outcome_ = CallOutcome();
   }
 
+  // The runs in which one query, query object or handle of the clean run
+  // failed.
+  void Learn(CallWatch& watch, const std::string& expected) override {
+    Prepare();
+    watch.Start();
+    Call();
+    const Counts clean = CopyCounts(watch);
+    references_ = {{expected, watch.Messages()}};
+    Release();
+    const std::pair<CallWatch::Failing, int> failings[] = {
+        {CallWatch::Failing::Query, clean.queries},
+        {CallWatch::Failing::QueryObject, clean.queryObjects},
+        {CallWatch::Failing::Handle, clean.handles}};
+    for (const auto& [failing, count] : failings) {
+      for (int nth = 1; nth <= count; ++nth) {
+        Prepare();
+        watch.Start(failing, nth);
+        Call();
+        CallWatch::Disarm();
+        references_.push_back({Answer(), watch.Messages()});
+        Release();
+      }
+    }
+    std::vector<Value> refused = inputs_;
+    CallOutcome nothing;
+    nothing.opened = true;
+    refusedAnswer_ = AnswerText(nothing, refused);
+  }
+
+  bool Accepts(const std::string& answer, const std::vector<std::string>& traces,
+               const std::string&) const override {
+    for (const Reference& reference : references_) {
+      if (answer == reference.answer && traces == reference.traces) return true;
+    }
+    if (!refusedOnFailure_ || answer != refusedAnswer_) return false;
+    auto end = traces.end();
+    while (end != traces.begin() &&
+           (end[-1] == "<TableDestroyed>" || end[-1] == "<DatabaseDestroyed>")) {
+      --end;
+    }
+    const auto before = static_cast<std::size_t>(end - traces.begin());
+    return std::any_of(references_.begin(), references_.end(), [&](const Reference& reference) {
+      return before <= reference.traces.size() &&
+             std::equal(traces.begin(), end, reference.traces.begin());
+    });
+  }
+
  private:
+  struct Reference {
+    std::string answer;
+    std::vector<std::string> traces;
+  };
+  struct Counts {
+    int queries;
+    int queryObjects;
+    int handles;
+  };
+  static Counts CopyCounts(const CallWatch& watch) {
+    return {watch.queries(), watch.queryObjects(), watch.handles()};
+  }
+
+  std::string AnswerText(const CallOutcome& outcome, const std::vector<Value>& values) const {
+    std::string answer = "opened " + std::to_string(outcome.opened) + ", result " +
+                         (entry_.result == ResultType::Status ? std::to_string(outcome.status)
+                                                              : "\"" + outcome.text + "\"");
+    for (std::size_t p = 0; p < entry_.parameters.size(); ++p) {
+      if (entry_.parameters[p].role == Role::Out) {
+        answer += ", " + std::string(entry_.parameters[p].name) + " " +
+                  ValueText(entry_.parameters[p], values[p]);
+      }
+    }
+    return answer;
+  }
+
   const LookupEntry& entry_;
   const std::vector<Value> inputs_;
   const std::string database_ = SampleDatabase();
+  bool refusedOnFailure_ = false;
   std::vector<Value> values_;
   CallOutcome outcome_;
+  std::vector<Reference> references_;
+  std::string refusedAnswer_;
 };
 
 TEST(AllocationSweepTest, EveryLookupOfTheToolsTable) {

@@ -46,6 +46,20 @@ const std::vector<Sample>& Samples() {
       {"BdD_Famille::getLibellesFamilles", {"[", "AIR", "ALLUMAGE", "]"}},
       {"BdD_Famille::getNomBmpTGFromFamille", {"AIR"}},
       {"BdD_Menu_Lock::isLock", {"TELECODAGE_BSI"}},
+      {"BdD_CodeErreurApplicatif::getPhraseCodeErreur", {"E001"}},
+      {"BdD_CodeErreur::getPhraseCodeErreur", {"33"}},
+      {"BdD_LibelleMnemo::getLibelleFromMnemo", {"REGIME"}},
+      {"BdD_CodeErreurFIAT::getPhraseCodeErreur", {"F04"}},
+      {"BdD_CodeErreurMMC::getPhraseCodeErreur", {"M02"}},
+      {"BdD_Dovuza::getPhraseCodeErreur", {"42"}},
+      {"BdD_Dovuza::getPhraseCodeErreur(long)", {"-7"}},
+      {"BdD_Dovuza::isPerimetreEtendu", {"A71"}},
+      // By language alone: the fall-back of a country with several rows.
+      {"BdD_PaysPlt::getNomPf", {"CH", "ES"}},
+      {"BdD_PaysPlt::getNomPfPourUneLangue", {"DE"}},
+      {"BdD_PaysPlt::getPaysDico", {"CH"}},
+      {"BdD_PaysPlt::getListeLanguesPourUnPays", {"BE", "GB"}},
+      {"BdD_PlateFrm::getPfInfo", {"PF_EUR_CENTRE"}},
   };
   return samples;
 }
