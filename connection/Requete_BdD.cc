@@ -28,13 +28,12 @@ void TracePrefixed(const char* name, const char* text) {
 
 }  // namespace
 
-void Requete_BdD::SqlSource::AppendJoined(const void* text, SqlBuffer& sql) {
-  const auto& joined = *static_cast<const std::string*>(text);
-  sql.append(joined.data(), joined.size());
-}
-
-void Requete_BdD::SqlSource::AppendFixed(const void* text, SqlBuffer& sql) {
-  AppendSqlPiece(sql, static_cast<const char*>(text));
+void Requete_BdD::SqlSource::appendTo(SqlBuffer& sql) const {
+  if (m_pieces != nullptr) {
+    m_append(m_pieces, sql);
+  } else if (m_text != nullptr) {
+    sql.append(m_text, m_size);
+  }
 }
 
 Requete_BdD::Requete_BdD() : m_pBase(nullptr), m_pctTable(nullptr) {}

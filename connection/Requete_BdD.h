@@ -70,34 +70,31 @@ class VANTOREL_API Requete_BdD {
   class SqlSource {
    public:
     SqlSource(const std::string& text)  // NOLINT: a text stands for its source
-        : m_source(&text), m_append(&AppendJoined) {}
+        : m_text(text.data()), m_size(text.size()) {}
     SqlSource(const char* text)  // NOLINT: a fixed text stands for its source
-        : m_source(text), m_append(&AppendFixed) {}
+        : m_text(text), m_size(std::char_traits<char>::length(text)) {}
     template <class Pieces, class = decltype(&Pieces::appendTo)>
     SqlSource(const Pieces& pieces)  // NOLINT: made from Sql(...) at each call
-        : m_source(&pieces), m_append([](const void* p, SqlBuffer& sql) {
+        : m_pieces(&pieces), m_append([](const void* p, SqlBuffer& sql) {
             static_cast<const Pieces*>(p)->appendTo(sql);
           }) {}
     // `pieces`, or no text at all where `refused` holds.
     template <class Pieces>
     static SqlSource Refused(bool refused, const Pieces& pieces) {
       SqlSource source(pieces);
-      if (refused) source.m_source = nullptr;
+      if (refused) source.m_pieces = nullptr;
       return source;
     }
     // false for a refused text.
-    bool exists() const { return m_source != nullptr; }
-    void appendTo(SqlBuffer& sql) const {
-      if (m_source != nullptr) m_append(m_source, sql);
-    }
+    bool exists() const { return m_pieces != nullptr || m_text != nullptr; }
+    // Appends the text (nothing for a refused one).
+    void appendTo(SqlBuffer& sql) const;
 
    private:
-    // Append the std::string, or the NUL-ended text, that `text` points to.
-    static void AppendJoined(const void* text, SqlBuffer& sql);
-    static void AppendFixed(const void* text, SqlBuffer& sql);
-
-    const void* m_source;
-    void (*m_append)(const void*, SqlBuffer&);
+    const char* m_text = nullptr;  // a text already joined, of m_size bytes
+    std::size_t m_size = 0;
+    const void* m_pieces = nullptr;  // or pieces, joined by m_append
+    void (*m_append)(const void*, SqlBuffer&) = nullptr;
   };
 
   // Single-row lookup: on a closed instance 0 with `value` unchanged; no
