@@ -13,11 +13,33 @@ struct Flag {
 };
 
 const Flag kFlags[] = {
-    {"--trace", &Options::trace},     {"--sql", &Options::sql}, {"--json", &Options::json},
-    {"--csv", &Options::csv},         {"--tsv", &Options::tsv}, {"--no-header", &Options::noHeader},
-    {"--value", &Options::value},     {"--raw", &Options::raw}, {"--help", &Options::help},
-    {"--version", &Options::version},
+    {"--trace", &Options::trace}, {"--sql", &Options::sql},
+    {"--json", &Options::json},   {"--csv", &Options::csv},
+    {"--tsv", &Options::tsv},     {"--no-header", &Options::noHeader},
+    {"--value", &Options::value}, {"--raw", &Options::raw},
+    {"--help", &Options::help},   {"--version", &Options::version},
+    {"--utf8", &Options::utf8},
 };
+
+// The options that take a value, as "--db DIR" or "--db=DIR".
+struct ValueOption {
+  const char* name;
+  std::optional<std::string> Options::*member;
+  const char* placeholder;
+  const char* what;
+};
+
+const ValueOption kValueOptions[] = {
+    {"--db", &Options::database, "DIR", "a directory"},
+    {"--sqlite", &Options::sqlite, "FILE", "a file"},
+};
+
+const ValueOption* FindValueOption(const std::string& name) {
+  for (const ValueOption& option : kValueOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
 
 // The short forms of two options.
 const char* LongForm(const std::string& arg) {
@@ -89,8 +111,8 @@ bool WantsRaw(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--") return false;
     if (args[i] == "--raw") return true;
-    // The directory after --db is a value, whatever it is called.
-    if (args[i] == "--db") ++i;
+    // The value after --db or --sqlite is a value, whatever it is called.
+    if (FindValueOption(args[i])) ++i;
   }
   return false;
 }
@@ -108,16 +130,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
       continue;
     }
     const std::string name = shortForm ? shortForm : arg.substr(0, arg.find('='));
-    if (name == "--db") {
+    if (const ValueOption* option = FindValueOption(name)) {
       NoteGiven(line.options, name);
-      if (arg == "--db") {
+      if (arg == name) {
         if (i + 1 == args.size()) {
-          error = "--db needs a directory: --db DIR";
+          error = name + " needs " + option->what + ": " + name + " " + option->placeholder;
           return false;
         }
-        line.options.database = args[++i];
+        line.options.*option->member = args[++i];
       } else {
-        line.options.database = arg.substr(5);
+        line.options.*option->member = arg.substr(name.size() + 1);
       }
       continue;
     }

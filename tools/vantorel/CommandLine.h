@@ -27,6 +27,7 @@
 
 struct Options {
   std::optional<std::string> database;  // --db DIR
+  std::optional<std::string> sqlite;    // --sqlite FILE
   bool trace = false;                   // --trace
   bool sql = false;                     // --sql
   bool json = false;                    // --json
@@ -35,6 +36,7 @@ struct Options {
   bool noHeader = false;                // --no-header
   bool value = false;                   // --value
   bool raw = false;                     // --raw
+  bool utf8 = false;                    // --utf8
   bool help = false;                    // --help, -h
   bool version = false;                 // --version, -V
   // The options given, each once, as their long names ("--db", "--json"),
@@ -47,8 +49,8 @@ struct CommandLine {
   std::vector<std::string> words;  // the command and its arguments
 };
 
-// false, with `error` saying why, for an unknown option or --db without a
-// directory.
+// false, with `error` saying why, for an unknown option, or --db or --sqlite
+// without its value.
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& error);
 
 // Whether `args` asks for --raw (before any "--"), for choosing how to read

@@ -42,8 +42,11 @@ TEST(CommandLineTest, OptionsStandAnywhereBeforeTheEndMarker) {
   EXPECT_EQ(line.words, (std::vector<std::string>{"BdD_X::y", "-5", "--sql", "--"}));
 
   CommandLine joined;
-  ASSERT_TRUE(ParseCommandLine({"--db=x", "list"}, joined, error));
+  ASSERT_TRUE(ParseCommandLine({"--db=x", "export", "--sqlite=--y", "--utf8"}, joined, error));
   EXPECT_EQ(joined.options.database, std::optional<std::string>("x"));
+  EXPECT_EQ(joined.options.sqlite, std::optional<std::string>("--y"));
+  EXPECT_TRUE(joined.options.utf8);
+  EXPECT_EQ(joined.words, std::vector<std::string>{"export"});
 }
 
 // Each option is noted once, by its long name, so that a command can refuse
@@ -66,8 +69,10 @@ TEST(CommandLineTest, ShortFormsAndTheOptionsGiven) {
 }
 
 TEST(CommandLineTest, BadOptionsAreRefused) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--nope", "list"}, {"list", "--db"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--nope", "list"},
+                                               {"list", "--db"},
+                                               {"export", "--sqlite"},
+                                               {"export", "--utf8=no"}}) {
     CommandLine line;
     std::string error;
     EXPECT_FALSE(ParseCommandLine(args, line, error));
@@ -184,6 +189,7 @@ TEST(CommandLineTest, RawIsAskedForByTheOptionOnly) {
       // A directory named --raw is a value of --db.
       {{"--db", "--raw", "query", "SELECT 1"}, false},
       {{"--db", "--raw", "--raw", "query", "SELECT 1"}, true},
+      {{"export", "--sqlite", "--raw"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);

@@ -5,51 +5,67 @@
 #include "KelBD48F.h"
 #include "SqlText.h"
 
-bool RunEngineQuery(const std::string& directory, const std::string& sql, QueryResult& result,
-                    std::string& error) {
-  CDatabase_48F database("", "", nullptr);
-  database.SetChemin(directory.c_str());
-  database.SetCheminPrive(directory.c_str());
-  CTable_48F table(database, "");
-  if (table.ExecQuery(sql.c_str()) != 1) {
-    error = table.GetErrorText();
+EngineCursor::EngineCursor() = default;
+EngineCursor::~EngineCursor() {
+  // The query object before its database handle.
+  table_.reset();
+  database_.reset();
+}
+
+bool EngineCursor::Open(const std::string& directory, const std::string& sql, std::string& error) {
+  table_.reset();
+  database_ = std::make_unique<CDatabase_48F>("", "", nullptr);
+  database_->SetChemin(directory.c_str());
+  database_->SetCheminPrive(directory.c_str());
+  table_ = std::make_unique<CTable_48F>(*database_, "");
+  columns_.clear();
+  rows_ = read_ = 0;
+  if (table_->ExecQuery(sql.c_str()) != 1) {
+    error = table_->GetErrorText();
     return false;
   }
+  for (int i = 0; i < table_->GetColumnCount(); ++i) {
+    columns_.push_back({table_->GetColumnName(i), table_->GetColumnType(i)});
+  }
+  const int count = table_->GetRecordCount();
+  rows_ = count > 0 ? static_cast<std::size_t>(count) : 0;
+  return true;
+}
+
+bool EngineCursor::Next(std::vector<QueryCell>& cells) {
+  if (read_ == rows_) return false;
+  if (read_++ > 0) table_->MoveNext();
+  cells.resize(columns_.size());
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    const char* name = columns_[c].name.c_str();
+    table_->GetStringValueAt(cells[c].text, name);
+    cells[c].null = table_->IsNullAt(name) == 1;
+  }
+  return true;
+}
+
+bool RunEngineQuery(const std::string& directory, const std::string& sql, QueryResult& result,
+                    std::string& error) {
+  EngineCursor cursor;
+  if (!cursor.Open(directory, sql, error)) return false;
   result = QueryResult();
-  for (int i = 0; i < table.GetColumnCount(); ++i) {
-    result.columns.push_back({table.GetColumnName(i), table.GetColumnType(i)});
-  }
-  const int rows = table.GetRecordCount();
-  if (rows > 0) table.MoveFirst();
-  for (int r = 0; r < rows; ++r) {
-    if (r > 0) table.MoveNext();
-    std::vector<QueryCell>& cells = result.rows.emplace_back();
-    for (const QueryColumn& column : result.columns) {
-      QueryCell& cell = cells.emplace_back();
-      table.GetStringValueAt(cell.text, column.name.c_str());
-      cell.null = table.IsNullAt(column.name.c_str()) == 1;
-    }
-  }
+  result.columns = cursor.columns();
+  result.rows.reserve(cursor.rows());
+  for (std::vector<QueryCell> cells; cursor.Next(cells);) result.rows.push_back(cells);
   return true;
 }
 
 bool ReadTableShape(const std::string& directory, const std::string& file,
                     std::vector<QueryColumn>& columns, std::size_t& rows, std::string& error) {
-  CDatabase_48F database("", "", nullptr);
-  database.SetChemin(directory.c_str());
-  database.SetCheminPrive(directory.c_str());
-  CTable_48F table(database, "");
-  if (table.ExecQuery(SqlText("SELECT * FROM '", quoted(file), "'").c_str()) != 1) {
-    error = table.GetErrorText();
-    return false;
-  }
-  columns.clear();
-  for (int i = 0; i < table.GetColumnCount(); ++i) {
-    columns.push_back({table.GetColumnName(i), table.GetColumnType(i)});
-  }
-  const int count = table.GetRecordCount();
-  rows = count > 0 ? static_cast<std::size_t>(count) : 0;
+  EngineCursor cursor;
+  if (!cursor.Open(directory, WholeTableSql(file), error)) return false;
+  columns = cursor.columns();
+  rows = cursor.rows();
   return true;
+}
+
+std::string WholeTableSql(const std::string& file) {
+  return SqlText("SELECT * FROM '", quoted(file), "'");
 }
 
 std::vector<TableFileName> TableFiles(const std::string& directory) {

@@ -1,16 +1,26 @@
-// One SQL text run through the table-access engine on a directory, with the
-// whole result kept: column names and types, and every row's values as text.
+// SQL texts run through the table-access engine on a directory: a cursor
+// that hands the rows one at a time, or the whole result kept (column names
+// and types, and every row's values as text).
 //
 //   QueryResult result;
 //   std::string error;
 //   if (!RunEngineQuery(directory, "SELECT * FROM BUR_VEH", result, error)) {
 //     // error: the engine's GetErrorText(), e.g. "db/BUR_VEH.csv:3: ..."
 //   }
+//
+//   EngineCursor cursor;
+//   if (cursor.Open(directory, "SELECT * FROM BUR_VEH", error)) {
+//     for (std::vector<QueryCell> row; cursor.Next(row);) { /* row[i]: columns()[i] */ }
+//   }
 #ifndef VANTOREL_TOOLS_VANTOREL_ENGINEQUERY_H_
 #define VANTOREL_TOOLS_VANTOREL_ENGINEQUERY_H_
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CDatabase_48F;
+class CTable_48F;
 
 struct QueryColumn {
   std::string name;  // its alias where the SQL gives one
@@ -27,6 +37,34 @@ struct QueryResult {
   std::vector<std::vector<QueryCell>> rows;
 };
 
+// The rows of one SQL text, read one at a time from the engine's result, so
+// that a caller keeps no more of them than it wants.
+class EngineCursor {
+ public:
+  EngineCursor();
+  ~EngineCursor();
+  EngineCursor(const EngineCursor&) = delete;
+  EngineCursor& operator=(const EngineCursor&) = delete;
+
+  // Runs `sql` (code page 1252) on the directory `directory` (native path).
+  // false, with `error` holding the engine's error text, when ExecQuery
+  // returned 0.
+  bool Open(const std::string& directory, const std::string& sql, std::string& error);
+  // The columns of the result, in select-list order.
+  const std::vector<QueryColumn>& columns() const { return columns_; }
+  // The rows of the result, read or not.
+  std::size_t rows() const { return rows_; }
+  // The next row into `cells`, one cell per column; false after the last.
+  bool Next(std::vector<QueryCell>& cells);
+
+ private:
+  std::unique_ptr<CDatabase_48F> database_;
+  std::unique_ptr<CTable_48F> table_;
+  std::vector<QueryColumn> columns_;
+  std::size_t rows_ = 0;
+  std::size_t read_ = 0;
+};
+
 // Runs `sql` (code page 1252) on the directory `directory` (native path).
 // false, with `error` holding the engine's error text, when ExecQuery
 // returned 0.
@@ -38,6 +76,10 @@ bool RunEngineQuery(const std::string& directory, const std::string& sql, QueryR
 // `error` holding the engine's error text, when the engine cannot read it.
 bool ReadTableShape(const std::string& directory, const std::string& file,
                     std::vector<QueryColumn>& columns, std::size_t& rows, std::string& error);
+
+// The SQL text that reads every row of the table file `file` (a file name of
+// the directory), in file order.
+std::string WholeTableSql(const std::string& file);
 
 // A file that the engine takes for a table file by its name.
 struct TableFileName {
