@@ -16,7 +16,8 @@ const LookupEntry kEntry{"BdD_Test::every",
                          ResultType::Status,
                          nullptr,
                          nullptr,
-                         false};
+                         false,
+                         {}};
 
 // Two lists that go together element by element.
 const LookupEntry kParallel = ParallelLists({"BdD_Test::pairs",
@@ -27,7 +28,8 @@ const LookupEntry kParallel = ParallelLists({"BdD_Test::pairs",
                                              ResultType::Status,
                                              nullptr,
                                              nullptr,
-                                             false});
+                                             false,
+                                             {}});
 
 TEST(CommandLineTest, OptionsStandAnywhereBeforeTheEndMarker) {
   CommandLine line;

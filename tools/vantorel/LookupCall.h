@@ -4,7 +4,7 @@
 //
 //   MakeLookup<&BdD_Bureau::getVehicule>("BdD_Bureau::getVehicule",
 //                                        "name of a vehicle code (BUR_VEH)",
-//                                        {"p_sCodeVeh", "p_sNomVeh"})
+//                                        {"p_sCodeVeh", "p_sNomVeh"}, {"BUR_VEH", {"CODE_VEH"}})
 //
 // Parameter types understood: const std::string& and std::string (text in),
 // std::string& (text out), long (number in), int& (number out),
@@ -111,7 +111,7 @@ inline bool OpenOnDatabase(Requete_BdD& instance, const void* context) {
 
 template <auto M, std::size_t N, std::size_t... I>
 LookupEntry Entry(const char* name, const char* summary, const char* const (&names)[N],
-                  std::index_sequence<I...>) {
+                  ArgumentSource source, std::index_sequence<I...>) {
   using Traits = Method<decltype(M)>;
   return LookupEntry{
       name,
@@ -125,15 +125,18 @@ LookupEntry Entry(const char* name, const char* summary, const char* const (&nam
       [](PrepareInstance prepare, const void* context, std::vector<Value>& values) {
         return Call<M>(prepare, context, values, std::index_sequence<I...>());
       },
-      false};
+      false,
+      std::move(source)};
 }
 
 }  // namespace lookup_call
 
 template <auto M, std::size_t N>
-LookupEntry MakeLookup(const char* name, const char* summary, const char* const (&names)[N]) {
+LookupEntry MakeLookup(const char* name, const char* summary, const char* const (&names)[N],
+                       ArgumentSource source = {}) {
   static_assert(N == lookup_call::Method<decltype(M)>::arity, "one name per parameter");
-  return lookup_call::Entry<M>(name, summary, names, std::make_index_sequence<N>());
+  return lookup_call::Entry<M>(name, summary, names, std::move(source),
+                               std::make_index_sequence<N>());
 }
 
 #endif  // VANTOREL_TOOLS_VANTOREL_LOOKUPCALL_H_

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -300,6 +301,62 @@ TEST(LookupConformanceTest, SchemaListsExactlyWhatTheLookupsRead) {
             << name << " names " << lookup << ", which does not read it";
       }
     }
+  }
+}
+
+// Where the tool takes a lookup's arguments from (to try it on the rows of a
+// table) is where the lookup looks them up: each column is in the schema,
+// read by that lookup, and each text argument that the lookup compares in
+// its SQL on that table is compared with the column its source names. Only the lookups that take
+// an SQL text have no source.
+TEST(LookupConformanceTest, ArgumentSourcesAreTheColumnsTheArgumentsAreComparedWith) {
+  const std::string sample = VANTOREL_SOURCE_SAMPLE_DATABASE;
+  const SetupFile setup("PathBdDMoteur=" + sample + "\n");
+  const std::regex comparison("([A-Za-z_][A-Za-z_0-9]*) *= *'vantorel-argument-([0-9]+)'");
+  for (const LookupEntry& entry : LookupTable()) {
+    SCOPED_TRACE(entry.name);
+    std::vector<std::size_t> inputs;
+    for (std::size_t p = 0; p < entry.parameters.size(); ++p) {
+      if (entry.parameters[p].role == Role::In) inputs.push_back(p);
+    }
+    if (entry.source.table == nullptr) {
+      EXPECT_TRUE(std::any_of(inputs.begin(), inputs.end(), [&](std::size_t p) {
+        return std::string(entry.parameters[p].name) == "p_sSql";
+      })) << "no argument source, and no SQL text to take";
+      continue;
+    }
+    ASSERT_EQ(entry.source.columns.size(), inputs.size());
+    std::vector<Value> values = ArgumentsFor(entry);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      const std::string column = entry.source.columns[i];
+      const std::string sentinel = "vantorel-argument-" + std::to_string(i);
+      values[inputs[i]].text = column.empty() ? "" : sentinel;
+      values[inputs[i]].list = {sentinel};
+      if (column.empty()) continue;
+      const SchemaColumn* found = FindColumn(Upper(entry.source.table), Upper(column));
+      ASSERT_NE(found, nullptr) << entry.source.table << "." << column << " is not in the schema";
+      EXPECT_NE(std::string(found->readBy).find(entry.name), std::string::npos)
+          << entry.source.table << "." << column << " is not read by the lookup";
+    }
+    KelEventCapture events;
+    entry.call(sample, values);
+    std::size_t compared = 0;
+    for (const std::string& sql : events.queries()) {
+      // The compatibility check also reads depend, through another lookup.
+      if (NamesRead(sql).table != Upper(entry.source.table)) continue;
+      for (std::sregex_iterator match(sql.begin(), sql.end(), comparison), end; match != end;
+           ++match) {
+        const std::size_t i = std::stoul((*match)[2]);
+        ASSERT_LT(i, inputs.size());
+        ++compared;
+        EXPECT_EQ(Upper((*match)[1]), Upper(entry.source.columns[i]))
+            << "argument " << i + 1 << " is compared with " << (*match)[1] << " in " << sql;
+      }
+    }
+    const bool takesText = std::any_of(inputs.begin(), inputs.end(), [&](std::size_t p) {
+      return entry.parameters[p].type != ValueType::Number;
+    });
+    EXPECT_TRUE(compared > 0 || !takesText) << "no argument is compared with its column";
   }
 }
 

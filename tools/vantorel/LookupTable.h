@@ -9,7 +9,8 @@
 //   // outcome.status: the method's result; values[1].text: the name
 //
 // A new lookup is one entry in LookupTable.cc; its roles and types come from
-// the method's signature (see LookupCall.h).
+// the method's signature (see LookupCall.h), and where its arguments are
+// found in the tables is stated beside its parameter names.
 #ifndef VANTOREL_TOOLS_VANTOREL_LOOKUPTABLE_H_
 #define VANTOREL_TOOLS_VANTOREL_LOOKUPTABLE_H_
 
@@ -51,6 +52,15 @@ struct CallOutcome {
 // say); false when it could not, and the method is then not called.
 using PrepareInstance = bool (*)(Requete_BdD& instance, const void* context);
 
+// Where the input arguments of a lookup are found in the database: a table
+// and, for each input parameter in order, the column whose values it takes
+// ("" for one that is always the empty text); a list parameter takes a list
+// of one value. With it the tool can try a lookup on the rows of a table.
+struct ArgumentSource {
+  const char* table = nullptr;  // nullptr: its arguments are not values of a table
+  std::vector<const char*> columns;
+};
+
 struct LookupEntry {
   const char* name;                       // "CLASS::METHOD", as typed on the command line
   const char* summary;                    // one line: what it answers, from which table
@@ -66,6 +76,7 @@ struct LookupEntry {
   // Whether the input lists go together element by element (element i of
   // each describes one thing), so that they must have one length.
   bool parallelLists;
+  ArgumentSource source;
 };
 
 // The entry, its input lists going together element by element:
