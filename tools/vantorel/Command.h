@@ -48,6 +48,7 @@ extern const Command kQueryCommand;
 extern const Command kCheckCommand;
 extern const Command kTablesCommand;
 extern const Command kSchemaCommand;
+extern const Command kExportCommand;
 extern const Command kListCommand;
 extern const Command kHelpCommand;
 

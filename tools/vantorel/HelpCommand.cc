@@ -42,6 +42,8 @@ Options (each is refused by a command for which it does nothing):
   --no-header  query, tables, schema: the rows only, without the column names
   --raw        values as code page 1252 bytes, unconverted, in and out; in
                JSON each byte from 0x80 on is written \u00XX (XX the byte)
+  --sqlite FILE  export: the SQLite file to write
+  --utf8       export: texts and names converted to UTF-8, not kept as bytes
   -h, --help   this help, or a command's: vantorel query --help
   -V, --version  the tool's version
   --           every later argument is a value, even one beginning with "--"

@@ -30,7 +30,7 @@ bool CreateTemporaryFile(const std::string& target, std::string& path, std::stri
     }
     if (errno != EEXIST) break;
   }
-  error = "cannot create a file beside " + target + ": " + std::strerror(errno);
+  error = std::string("cannot create a file in its folder: ") + std::strerror(errno);
   return false;
 }
 
@@ -139,24 +139,40 @@ bool NameFits(const std::string& name, const std::string& what, std::string& err
   return false;
 }
 
+// Whether the table could not be read, or the file written, when a step
+// fails.
+struct ExportFailure {
+  ExportOutcome outcome = ExportOutcome::Written;
+  bool Fail(ExportOutcome why) {
+    outcome = why;
+    return false;
+  }
+};
+
 bool ExportTable(SqliteFile& sqlite, const std::string& directory, const std::string& file,
-                 bool utf8, ExportSummary& summary, std::string& error) {
+                 bool utf8, ExportSummary& summary, ExportFailure& failure, std::string& error) {
   EngineCursor cursor;
-  if (!cursor.Open(directory, WholeTableSql(file), error)) return false;
+  if (!cursor.Open(directory, WholeTableSql(file), error)) {
+    return failure.Fail(ExportOutcome::TablesUnreadable);
+  }
   const auto name = [&](const std::string& text) { return utf8 ? Utf8FromCp1252(text) : text; };
   const std::string table = name(file.substr(0, file.size() - 4));
-  if (!NameFits(table, "the name of " + file, error)) return false;
+  if (!NameFits(table, "the name of " + file, error)) {
+    return failure.Fail(ExportOutcome::TablesUnreadable);
+  }
   std::string create = SqliteFile::Identifier("CREATE TABLE \"%w\" (", table);
   const std::vector<QueryColumn>& columns = cursor.columns();
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const std::string column = name(columns[c].name);
-    if (!NameFits(column, "a column name of " + file, error)) return false;
+    if (!NameFits(column, "a column name of " + file, error)) {
+      return failure.Fail(ExportOutcome::TablesUnreadable);
+    }
     create += (c ? ", " : "") + SqliteFile::Identifier("\"%w\" ", column) + columns[c].type;
   }
   create += ")";
   if (!sqlite.Run(create, error) || !sqlite.PrepareInsert(table, columns.size(), error)) {
     error = file + ": " + error;
-    return false;
+    return failure.Fail(ExportOutcome::FileUnwritable);
   }
   for (std::vector<QueryCell> cells; cursor.Next(cells);) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -164,7 +180,7 @@ bool ExportTable(SqliteFile& sqlite, const std::string& directory, const std::st
     }
     if (!sqlite.InsertRow(error)) {
       error = file + ": " + error;
-      return false;
+      return failure.Fail(ExportOutcome::FileUnwritable);
     }
     ++summary.rows;
   }
@@ -172,46 +188,50 @@ bool ExportTable(SqliteFile& sqlite, const std::string& directory, const std::st
   return true;
 }
 
-bool WriteDatabase(const std::string& directory, const std::vector<std::string>& files,
-                   const std::string& path, bool utf8, ExportSummary& summary, std::string& error) {
+ExportOutcome WriteDatabase(const std::string& directory, const std::vector<std::string>& files,
+                            const std::string& path, bool utf8, ExportSummary& summary,
+                            std::string& error) {
   SqliteFile sqlite;
-  if (!sqlite.Open(path, error)) return false;
+  ExportFailure failure;
+  if (!sqlite.Open(path, error)) return ExportOutcome::FileUnwritable;
   for (const std::string& file : files) {
-    if (!ExportTable(sqlite, directory, file, utf8, summary, error)) return false;
+    if (!ExportTable(sqlite, directory, file, utf8, summary, failure, error)) {
+      return failure.outcome;
+    }
   }
-  return sqlite.Close(error);
+  return sqlite.Close(error) ? ExportOutcome::Written : ExportOutcome::FileUnwritable;
 }
 
 }  // namespace
 
-bool ExportToSqlite(const std::string& directory, const std::vector<std::string>& files,
-                    const std::string& target, bool utf8, ExportSummary& summary,
-                    std::string& error) {
+ExportOutcome ExportToSqlite(const std::string& directory, const std::vector<std::string>& files,
+                             const std::string& target, bool utf8, ExportSummary& summary,
+                             std::string& error) {
   // SQLite names, like the engine's, match without regard to ASCII case.
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (KelBD48F_SameName(files[i].c_str(), files[j].c_str())) {
         error = files[i] + " and " + files[j] + " name one table; keep one file per table";
-        return false;
+        return ExportOutcome::TablesUnreadable;
       }
     }
   }
   std::error_code failure;
   if (std::filesystem::is_directory(target, failure)) {
-    error = target + " is a directory; name the SQLite file to write";
-    return false;
+    error = "it is a directory; name the SQLite file to write";
+    return ExportOutcome::FileUnwritable;
   }
   std::string path;
-  if (!CreateTemporaryFile(target, path, error)) return false;
+  if (!CreateTemporaryFile(target, path, error)) return ExportOutcome::FileUnwritable;
   summary = ExportSummary();
-  bool written = WriteDatabase(directory, files, path, utf8, summary, error);
-  if (written) {
+  ExportOutcome outcome = WriteDatabase(directory, files, path, utf8, summary, error);
+  if (outcome == ExportOutcome::Written) {
     std::filesystem::rename(path, target, failure);
     if (failure) {
-      error = "cannot put the file in place as " + target + ": " + failure.message();
-      written = false;
+      error = "cannot put the file in place: " + failure.message();
+      outcome = ExportOutcome::FileUnwritable;
     }
   }
-  if (!written) std::filesystem::remove(path, failure);
-  return written;
+  if (outcome != ExportOutcome::Written) std::filesystem::remove(path, failure);
+  return outcome;
 }

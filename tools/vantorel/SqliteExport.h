@@ -3,8 +3,10 @@
 //
 //   ExportSummary summary;
 //   std::string error;
-//   if (!ExportToSqlite(directory, {"BUR_VEH.csv", "COMPAT.csv"}, "engine.sqlite",
-//                       /*utf8=*/false, summary, error)) { /* error says why */ }
+//   if (ExportToSqlite(directory, {"BUR_VEH.csv", "COMPAT.csv"}, "engine.sqlite",
+//                      /*utf8=*/false, summary, error) != ExportOutcome::Written) {
+//     // error says why
+//   }
 //
 // Each table file NAME.csv becomes the table NAME, its columns declared with
 // the engine's types (text, number, logical: SQLite gives them text and
@@ -29,12 +31,19 @@ struct ExportSummary {
   std::size_t rows = 0;  // of every table
 };
 
+enum class ExportOutcome {
+  Written,
+  TablesUnreadable,  // a table cannot be read, or two files name one table
+  FileUnwritable,    // the SQLite file cannot be made or written
+};
+
 // Exports the table files `files` (file names of `directory`, each read by
-// the engine) into the SQLite file `target` (native paths). false, with
-// `error` (code page 1252, like the engine's texts), when a table cannot be
-// read, two files name one table, or the file cannot be written.
-bool ExportToSqlite(const std::string& directory, const std::vector<std::string>& files,
-                    const std::string& target, bool utf8, ExportSummary& summary,
-                    std::string& error);
+// the engine) into the SQLite file `target` (native paths). On failure,
+// `error` says why: for TablesUnreadable in the engine's words (code page
+// 1252, the directory's path in it), for FileUnwritable without naming
+// `target`.
+ExportOutcome ExportToSqlite(const std::string& directory, const std::vector<std::string>& files,
+                             const std::string& target, bool utf8, ExportSummary& summary,
+                             std::string& error);
 
 #endif  // VANTOREL_TOOLS_VANTOREL_SQLITEEXPORT_H_

@@ -175,7 +175,9 @@ TEST(SqliteExportTest, EveryTableOfTheSampleDatabaseReadsBackRowForRow) {
   ASSERT_GT(files.size(), 20u);
   ExportSummary summary;
   std::string error;
-  ASSERT_TRUE(ExportToSqlite(kSample, files, target.path(), false, summary, error)) << error;
+  ASSERT_EQ(ExportToSqlite(kSample, files, target.path(), false, summary, error),
+            ExportOutcome::Written)
+      << error;
   EXPECT_EQ(summary.tables, files.size());
   ExpectSameTables(kSample, files, target.path(), false);
   EXPECT_EQ(target.entries(), std::vector<std::string>{"engine.sqlite"});
@@ -202,7 +204,9 @@ TEST(SqliteExportTest, ValuesKeepTheirTypesAndBytesAndNamesAreQuoted) {
     const ExportTarget target;
     ExportSummary summary;
     std::string error;
-    ASSERT_TRUE(ExportToSqlite(db.path(), files, target.path(), utf8, summary, error)) << error;
+    ASSERT_EQ(ExportToSqlite(db.path(), files, target.path(), utf8, summary, error),
+              ExportOutcome::Written)
+        << error;
     EXPECT_EQ(summary.tables, 3u);
     EXPECT_EQ(summary.rows, 7u);
     ExpectSameTables(db.path(), files, target.path(), utf8);
@@ -229,7 +233,7 @@ TEST(SqliteExportTest, AFaultyTableLeavesNothingAndKeepsTheFileThatWasThere) {
     std::string error;
   };
   const Case cases[] = {
-      {"a value the engine refuses", {"BUR_VEH.csv", "COMPAT.csv"}, "COMPAT.csv"},
+      {"a value the engine refuses", {"BUR_VEH.csv", "COMPAT.csv"}, "COMPAT.csv:3"},
       {"two files, one table", {"BUR_VEH.csv", "bur_veh.csv"}, "name one table"},
   };
   for (const Case& c : cases) {
@@ -238,7 +242,8 @@ TEST(SqliteExportTest, AFaultyTableLeavesNothingAndKeepsTheFileThatWasThere) {
     std::ofstream(target.path(), std::ios::binary) << "kept";
     ExportSummary summary;
     std::string error;
-    EXPECT_FALSE(ExportToSqlite(db.path(), c.files, target.path(), false, summary, error));
+    EXPECT_EQ(ExportToSqlite(db.path(), c.files, target.path(), false, summary, error),
+              ExportOutcome::TablesUnreadable);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_EQ(target.entries(), std::vector<std::string>{"engine.sqlite"});
     std::ifstream in(target.path(), std::ios::binary);
@@ -252,12 +257,13 @@ TEST(SqliteExportTest, ADirectoryOrAMissingFolderIsNoFileToWrite) {
   const fs::path folder = fs::path(target.path()).parent_path();
   const std::pair<std::string, const char*> cases[] = {
       {folder.string(), "is a directory"},
-      {(folder / "missing" / "engine.sqlite").string(), "cannot create"},
+      {(folder / "missing" / "engine.sqlite").string(), "cannot create a file in its folder"},
   };
   for (const auto& [path, message] : cases) {
     ExportSummary summary;
     std::string error;
-    EXPECT_FALSE(ExportToSqlite(db.path(), {"BUR_VEH.csv"}, path, false, summary, error));
+    EXPECT_EQ(ExportToSqlite(db.path(), {"BUR_VEH.csv"}, path, false, summary, error),
+              ExportOutcome::FileUnwritable);
     EXPECT_NE(error.find(message), std::string::npos) << error;
   }
   EXPECT_TRUE(target.entries().empty());

@@ -5,8 +5,8 @@
 
 const std::vector<const Command*>& Commands() {
   static const std::vector<const Command*> commands = {
-      &kQueryCommand,  &kCheckCommand, &kTablesCommand,
-      &kSchemaCommand, &kListCommand,  &kHelpCommand,
+      &kQueryCommand,  &kCheckCommand, &kTablesCommand, &kSchemaCommand,
+      &kExportCommand, &kListCommand,  &kHelpCommand,
   };
   return commands;
 }

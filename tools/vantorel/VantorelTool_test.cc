@@ -9,6 +9,7 @@
 #include "LookupTable.h"
 #include "ProcessRun.h"
 #include "TestHarness.h"
+#include "ToolTest.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -18,66 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSample = VANTOREL_SOURCE_SAMPLE_DATABASE;
-
 // A path as the body of a JSON string (Windows paths hold backslashes).
 std::string JsonText(const std::string& path) {
   std::string text;
   for (char c : path) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
   return text;
 }
-
-class VantorelToolTest : public ::testing::Test {
- protected:
-  // Runs vantorel with exactly these arguments.
-  static ProcessResult Vantorel(const std::vector<std::string>& args) {
-    return RunProgram(ProgramDirectory() + VANTOREL_PROGRAM, args);
-  }
-  // Runs vantorel on the sample database.
-  static ProcessResult OnSample(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--db", kSample});
-    return Vantorel(args);
-  }
-
- private:
-  // No trace channel and no set-up of the machine running the tests.
-  ScopedEnvironment trace_{"VANTOREL_TRACE", std::nullopt};
-  ScopedEnvironment setup_{"VANTOREL_SETUP", std::nullopt};
-};
-
-// A copy of the sample database in a temporary directory, removed afterwards.
-class SampleCopy {
- public:
-  SampleCopy() : path_(TemporaryPath("vantorel-sample")) {
-    fs::copy(kSample, path_, fs::copy_options::recursive);
-  }
-  ~SampleCopy() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  SampleCopy(const SampleCopy&) = delete;
-  SampleCopy& operator=(const SampleCopy&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
-  // Replaces the first `from` of a table file with `to`.
-  void Edit(const std::string& name, const std::string& from, const std::string& to) const {
-    std::string bytes;
-    {
-      std::ifstream in(file(name), std::ios::binary);
-      std::ostringstream content;
-      content << in.rdbuf();
-      bytes = content.str();
-    }
-    const std::size_t at = bytes.find(from);
-    ASSERT_NE(at, std::string::npos) << from << " not in " << name;
-    bytes.replace(at, from.size(), to);
-    std::ofstream(file(name), std::ios::binary | std::ios::trunc) << bytes;
-  }
-
- private:
-  std::string path_;
-};
 
 struct RunCase {
   std::vector<std::string> args;
