@@ -401,13 +401,13 @@ class CsvStream::Loader {
         builder_->AppendText(field);
         return true;
       case ColumnType::Number: {
-        double number = 0;
+        Value number;
         std::int32_t integer = 0;
         if (field.empty()) {
           builder_->AppendNoValue(ColumnType::Number);
         } else if (SmallInteger(field, integer)) {
           builder_->AppendInteger(integer);
-        } else if (ParseDecimal(field, number)) {
+        } else if (ParseNumber(field, number)) {
           builder_->AppendNumber(number);
         } else {
           return FailField(InColumn(index, "value " + Shown(field) + " is not a number"));

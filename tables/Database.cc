@@ -138,9 +138,7 @@ class QueryState {
     if (index < 0) return false;
     const int column = result.columns[index].column;
     if (column == kCountColumn) {
-      value = Value();
-      value.type = ColumnType::Number;
-      value.number = static_cast<double>(result.count);
+      value = Value::Integer(static_cast<std::int64_t>(result.count));
     } else {
       value = result.table->value(result.rows[current], column);
     }

@@ -8,7 +8,9 @@
 // SQLite is told the engine's rules: text columns compare byte for byte
 // (BINARY), LIKE is case-sensitive, logicals are 1/0, ties keep file order
 // (rowid as the last sort key) and DISTINCT keeps the first of equal rows
-// (the row with the lowest rowid of each group).
+// (the row with the lowest rowid of each group). Number columns are NUMERIC:
+// SQLite holds whole numbers within 64 bits as integers and compares them
+// exactly with each other and with doubles, as the engine does.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -37,6 +39,9 @@ struct Cell {
   bool null = false;
   std::string text;   // as written in the file (text, number or logical)
   double number = 0;  // Number; Logical as 1/0
+  // Number: written as digits alone within 64 bits, then `whole` exactly.
+  bool integer = false;
+  std::int64_t whole = 0;
 };
 
 struct ColumnDef {
@@ -70,8 +75,25 @@ struct Sql {
 const char* const kTexts[] = {"",        "a",    "b",  "A",   "ab",  "a b",     "x,y",
                               "q\"uote", "it's", "2",  "10",  "2.0", "caf\xE9", "two\nlines",
                               "%",       "_a",   "ba", "abc", "B"};
-const char* const kNumbers[] = {"2",   "2.50", "-1", "0",     "10", "1e2",
-                                "0.1", ".5",   "7",  "-3.25", "3"};
+// Around 2^53, where doubles stop holding every integer, and at the ends
+// of 64 bits, beside small ones.
+const char* const kNumbers[] = {"2",
+                                "2.50",
+                                "-1",
+                                "0",
+                                "10",
+                                "1e2",
+                                "0.1",
+                                ".5",
+                                "7",
+                                "-3.25",
+                                "3",
+                                "9007199254740992",
+                                "9007199254740993",
+                                "9007199254740992.0",
+                                "9223372036854775807",
+                                "-9223372036854775808",
+                                "9223372036854775806"};
 const char* const kLogicals[] = {"true", "false", "TRUE", "False"};
 const char* const kPatternBytes[] = {"a", "b", "A", "%", "_", "c"};
 
@@ -223,6 +245,8 @@ class Generator {
         } else {
           cell.text = Pick(kNumbers);
           cell.number = std::strtod(cell.text.c_str(), nullptr);
+          cell.integer = cell.text.find_first_of(".e") == std::string::npos;
+          cell.whole = cell.integer ? std::strtoll(cell.text.c_str(), nullptr, 10) : 0;
         }
         break;
       case ColumnType::Logical:
@@ -495,7 +519,7 @@ class SqliteTable {
     std::string create = "CREATE TABLE t (";
     std::string insert = "INSERT INTO t VALUES (";
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
-      static const char* const kTypes[] = {"TEXT COLLATE BINARY", "REAL", "INTEGER"};
+      static const char* const kTypes[] = {"TEXT COLLATE BINARY", "NUMERIC", "INTEGER"};
       create += (i ? ", " : "") + table.columns[i].name + " " +
                 kTypes[static_cast<int>(table.columns[i].type)];
       insert += i ? ", ?" : "?";
@@ -512,6 +536,8 @@ class SqliteTable {
         } else if (table.columns[i].type == ColumnType::Text) {
           sqlite3_bind_text(statement, at, row[i].text.data(), static_cast<int>(row[i].text.size()),
                             SQLITE_TRANSIENT);
+        } else if (row[i].integer) {
+          sqlite3_bind_int64(statement, at, row[i].whole);
         } else {
           sqlite3_bind_double(statement, at, row[i].number);
         }
@@ -542,7 +568,11 @@ class SqliteTable {
                         static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
             break;
           case ColumnType::Number:
-            AppendNumber(line, sqlite3_column_double(statement, i));
+            if (sqlite3_column_type(statement, i) == SQLITE_INTEGER) {
+              line += std::to_string(sqlite3_column_int64(statement, i));
+            } else {
+              AppendNumber(line, sqlite3_column_double(statement, i));
+            }
             break;
           case ColumnType::Logical:
             line += sqlite3_column_int(statement, i) != 0 ? "true" : "false";

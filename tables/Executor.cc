@@ -1,7 +1,6 @@
 #include "Executor.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_set>
 
 #include "Hash.h"
@@ -43,10 +42,14 @@ Truth Not(Truth truth) {
 
 // The number that a value stands for against a number literal; false for a
 // text that is no decimal.
-bool NumberOf(const Value& value, double& number) {
-  if (value.type == ColumnType::Text) return ParseDecimal(value.text, number);
-  number = value.number;
+bool NumberOf(const Value& value, Value& number) {
+  if (value.type == ColumnType::Text) return ParseNumber(value.text, number);
+  number = value;
   return true;
+}
+
+bool NumberLess(const Value& a, const Value& b) {
+  return CompareNumbers(a, b) < 0;
 }
 
 class Evaluator {
@@ -203,11 +206,12 @@ class Evaluator {
   Truth InNumbers(const Expr& expr, int index, RowId row) const {
     const Value subject = ValueOf(OperandAt(expr, 0), row);
     if (subject.null) return Truth::Unknown;
-    double number = 0;
+    Value number;
     if (!NumberOf(subject, number)) return Truth::False;  // a text that is no number
     const NumberList& list = scratch_.number_lists[index];
-    const double* first = scratch_.numbers.data() + list.first;
-    return std::binary_search(first, first + list.count, number) ? Truth::True : Truth::False;
+    const Value* first = scratch_.numbers.data() + list.first;
+    return std::binary_search(first, first + list.count, number, NumberLess) ? Truth::True
+                                                                             : Truth::False;
   }
 
   // The sorted literals of each IN whose list holds number literals only,
@@ -226,10 +230,10 @@ class Evaluator {
       if (!numbers) continue;
       const std::size_t first = scratch_.numbers.size();
       for (std::uint32_t i = 1; i < expr.count; ++i) {
-        scratch_.numbers.push_back(parameters_[OperandAt(expr, i).parameter].number);
+        scratch_.numbers.push_back(parameters_[OperandAt(expr, i).parameter]);
       }
       std::sort(scratch_.numbers.begin() + static_cast<std::ptrdiff_t>(first),
-                scratch_.numbers.end());
+                scratch_.numbers.end(), NumberLess);
       scratch_.number_lists[index] = NumberList{first, expr.count - 1};
     }
   }
@@ -246,14 +250,13 @@ class Evaluator {
 bool KeyFor(const Column& column, const Value& literal, Value& key) {
   key = literal;
   if (column.type() == ColumnType::Text) return true;
-  key.type = ColumnType::Number;
   if (literal.type != ColumnType::Text) return true;
   bool logical = false;
   if (column.type() == ColumnType::Logical && ParseLogical(literal.text, logical)) {
-    key.number = logical ? 1 : 0;
+    key = Value::Integer(logical ? 1 : 0);
     return true;
   }
-  return ParseDecimal(literal.text, key.number);
+  return ParseNumber(literal.text, key);
 }
 
 IndexRange ProbeIndex(const Table& table, const std::vector<Value>& parameters,
@@ -378,10 +381,8 @@ void KeepDistinct(const Table& table, const std::vector<ResultColumn>& columns,
         hash.AddText(value.text);
         continue;
       }
-      std::uint64_t bits = 0;
-      if (!value.null) std::memcpy(&bits, &value.number, sizeof bits);
       hash.AddWord(value.null);
-      hash.AddWord(bits);
+      hash.AddWord(value.null ? 0 : NumberWord(value));
     }
     return static_cast<std::size_t>(hash.Finish());
   };
@@ -391,7 +392,7 @@ void KeepDistinct(const Table& table, const std::vector<ResultColumn>& columns,
       const Value y = table.value(b, result.column);
       if (x.null != y.null) return false;
       if (x.null) continue;
-      if (x.type == ColumnType::Text ? x.text != y.text : x.number != y.number) return false;
+      if (x.type == ColumnType::Text ? x.text != y.text : !SameNumber(x, y)) return false;
     }
     return true;
   };
@@ -414,7 +415,7 @@ void Sort(const Table& table, const std::vector<SortKey>& keys, std::vector<RowI
       } else if (x.type == ColumnType::Text) {
         order = CompareBytes(x.text, y.text);
       } else {
-        order = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+        order = CompareNumbers(x, y);
       }
       if (order != 0) return key.descending ? order > 0 : order < 0;
     }

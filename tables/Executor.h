@@ -55,7 +55,7 @@ struct ExecuteScratch {
   std::vector<std::size_t> term_rows;               // rows of each condition's path, by Expr
   std::vector<std::pair<std::size_t, int>> checks;  // conditions left, by their rows
   std::vector<NumberList> number_lists;             // by Expr
-  std::vector<double> numbers;
+  std::vector<Value> numbers;
   std::string text;  // a value read as text, for LIKE
 };
 

@@ -53,10 +53,28 @@ void PrintTo(const QueryCase& query, std::ostream* out) {
   *out << query.sql;
 }
 
+// Whole numbers within 64 bits compare exactly, in the table and in the
+// SQL text, on either side of 2^53 (where doubles stop holding every
+// integer) and at the ends of the 64-bit range; decimals compare as their
+// doubles.
+const char kWholeNumbers[] =
+    "NAME,V:number,T\n"
+    "two53,9007199254740992,9007199254740992\n"
+    "two53+1,9007199254740993,9007199254740993\n"
+    "max,9223372036854775807,9223372036854775807\n"
+    "max-1,9223372036854775806,x\n"
+    "min,-9223372036854775808,-9223372036854775808\n"
+    "two63,9223372036854775808,9223372036854775808\n"
+    "decimal,9007199254740993.0,y\n"
+    "small,-7,-7\n";
+
 class QueryTest : public ::testing::TestWithParam<QueryCase> {};
 
 TEST_P(QueryTest, GivesTheRows) {
-  TestDatabase db({{"T", kTable}, {"FINDIDX", "K\nv\nO'Neil\n"}, {"Mixed_Case", "K\nm\n"}});
+  TestDatabase db({{"T", kTable},
+                   {"FINDIDX", "K\nv\nO'Neil\n"},
+                   {"Mixed_Case", "K\nm\n"},
+                   {"N", kWholeNumbers}});
   Engine engine(db.path());
   const Outcome outcome = engine.Run(GetParam().sql);
   ASSERT_EQ(outcome.ran, 1) << outcome.error;
@@ -141,6 +159,38 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"SELECT NAME FROM T ORDER BY OK DESC", {"b", "c", "b", "a", "B", "a"}},
         QueryCase{"SELECT NAME FROM T WHERE OK = 'true' ORDER BY NOTE", {"c", "b", "b"}},
         QueryCase{"SELECT DISTINCT NAME FROM T ORDER BY 1", {"B", "a", "b", "c"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeNumbers, QueryTest,
+    ::testing::Values(
+        QueryCase{"SELECT NAME FROM N WHERE V = 9007199254740993", {"two53+1"}},
+        QueryCase{"SELECT NAME FROM N WHERE V = 9007199254740992", {"two53", "decimal"}},
+        QueryCase{"SELECT NAME FROM N WHERE V = '9007199254740993'", {"two53+1"}},
+        QueryCase{"SELECT NAME FROM N WHERE V > 9007199254740992",
+                  {"two53+1", "max", "max-1", "two63"}},
+        QueryCase{"SELECT NAME FROM N WHERE V <= 9007199254740992 AND V > 0", {"two53", "decimal"}},
+        QueryCase{"SELECT NAME FROM N WHERE V = 9223372036854775807", {"max"}},
+        QueryCase{"SELECT NAME FROM N WHERE V = 9223372036854775808", {"two63"}},
+        QueryCase{"SELECT NAME FROM N WHERE V > 9223372036854775807", {"two63"}},
+        QueryCase{"SELECT NAME FROM N WHERE V = -9223372036854775808", {"min"}},
+        QueryCase{"SELECT NAME FROM N WHERE V < -9223372036854775807", {"min"}},
+        QueryCase{"SELECT NAME FROM N WHERE V = 9007199254740992.0", {"two53", "decimal"}},
+        QueryCase{"SELECT NAME FROM N WHERE V BETWEEN 9007199254740993 AND 9223372036854775806",
+                  {"two53+1", "max-1"}},
+        QueryCase{"SELECT NAME FROM N WHERE V IN (1, 2, 3, 4, 5, 6, 7, 8, 9223372036854775806, "
+                  "9007199254740993)",
+                  {"two53+1", "max-1"}},
+        QueryCase{
+            "SELECT NAME FROM N WHERE V NOT IN (1, 2, 3, 4, 5, 6, 7, 8, 9007199254740992, -7)",
+            {"two53+1", "max", "max-1", "min", "two63"}},
+        // A text column against a number: its texts read exactly too.
+        QueryCase{"SELECT NAME FROM N WHERE T = 9007199254740993", {"two53+1"}},
+        QueryCase{"SELECT NAME FROM N WHERE T > 9007199254740992", {"two53+1", "max", "two63"}},
+        // A range that ends at 2^53 does not hold 2^53 + 1 (a lookup by DAM).
+        QueryCase{"SELECT NAME FROM N WHERE NAME = 'two53' AND V <= 9007199254740993 AND V >= "
+                  "9007199254740993",
+                  {}},
+        QueryCase{"SELECT NAME FROM N WHERE NAME = 'max-1' AND V >= 9223372036854775807", {}}));
 
 struct ErrorCase {
   const char* sql;
@@ -517,7 +567,7 @@ TEST(Reading, NumbersReadAsTextTakeTheirShortestExactForm) {
                                                       "0",
                                                       "0.1",
                                                       "1000",
-                                                      "123456789012345680",
+                                                      "123456789012345678",
                                                       "0.000001",
                                                       "1.5e-07",
                                                       "1e+21",
@@ -536,6 +586,35 @@ TEST(Reading, NumbersReadAsTextTakeTheirShortestExactForm) {
                                                       "-2147483649"}));
   EXPECT_EQ(engine.Run("SELECT V FROM N WHERE V = 2147483648 OR V = -129").rows,
             (Rows{"-129", "2147483648"}));
+}
+
+TEST(Reading, WholeNumbersReadBackDigitForDigit) {
+  TestDatabase db({{"N", kWholeNumbers}});
+  Engine engine(db.path());
+  EXPECT_EQ(engine.Run("SELECT V FROM N ORDER BY V").rows,
+            (Rows{"-9223372036854775808", "-7", "9007199254740992", "9007199254740992",
+                  "9007199254740993", "9223372036854775806", "9223372036854775807",
+                  "9223372036854775808"}));
+  EXPECT_EQ(engine.Run("SELECT DISTINCT V FROM N WHERE V > 9007199254740991").count, 5);
+}
+
+TEST(Query, HugeExponentAfterManyZerosIsOutOfRange) {
+  // 10^849999, written as a fraction of 150,000 zeros and a one, raised
+  // by an exponent of a million: too large for a double, not zero.
+  const std::string huge = "0." + std::string(150000, '0') + "1e1000000";
+  TestDatabase db({{"N", "V:number\n1\n"}, {"BAD", "V:number\n" + huge + "\n"}});
+  Engine engine(db.path());
+  const Outcome literal = engine.Run("SELECT V FROM N WHERE V > " + huge);
+  EXPECT_EQ(literal.ran, 0);
+  EXPECT_EQ(literal.error, "number " + huge + " at line 1, column 27 is out of range");
+  const Outcome column = engine.Run("SELECT V FROM BAD");
+  EXPECT_EQ(column.ran, 0);
+  EXPECT_NE(column.error.find(":2: "), std::string::npos) << column.error;
+  EXPECT_NE(column.error.find("is not a number"), std::string::npos) << column.error;
+  // A small number so written is still small.
+  EXPECT_EQ(
+      engine.Run("SELECT V FROM N WHERE V > 0." + std::string(150000, '0') + "1e-1000000").rows,
+      Rows{"1"});
 }
 
 TEST(Reading, TextReadAsNumberOrLogical) {

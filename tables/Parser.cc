@@ -1,5 +1,7 @@
 #include "Parser.h"
 
+#include <limits>
+
 #include "Tokenizer.h"
 
 namespace kelbd48f {
@@ -24,6 +26,13 @@ std::string Unquoted(const Token& token) {
   std::string text;
   Undoubled(token.text, text);
   return text;
+}
+
+// -value; the negative of -2^63 is no 64-bit integer.
+Value Negated(const Value& value) {
+  if (value.integer && value.whole != std::numeric_limits<std::int64_t>::min())
+    return Value::Integer(-value.whole);
+  return Value::Number(-value.number);
 }
 
 std::string OutOfRange(std::string_view sql, std::string_view number, std::size_t offset) {
@@ -438,12 +447,11 @@ bool BindParameters(std::string_view sql, const std::vector<Literal>& literals,
       }
       continue;
     }
-    value.type = ColumnType::Number;
-    if (!ParseDecimal(literal.text, value.number)) {
+    if (!ParseNumber(literal.text, value)) {
       error = OutOfRange(sql, literal.text, literal.offset);
       return false;
     }
-    if (literal.negative && value.number != 0) value.number = -value.number;
+    if (literal.negative) value = Negated(value);
   }
   return true;
 }

@@ -73,58 +73,56 @@ const char* Skip(const char* at, ColumnType type) {
 }
 
 Value Decode(const char* at, ColumnType type) {
-  Value value;
-  value.type = type;
   switch (type) {
     case ColumnType::Text: {
+      Value value;
       const unsigned char length = static_cast<unsigned char>(*at);
       if (length != kLongText) {
         value.text = std::string_view(at + 1, length);
       } else {
         value.text = std::string_view(at + 5, Load<std::uint32_t>(at + 1));
       }
-      break;
+      return value;
     }
     case ColumnType::Number:
       switch (static_cast<unsigned char>(*at)) {
         case kInt8:
-          value.number = Load<std::int8_t>(at + 1);
-          break;
+          return Value::Integer(Load<std::int8_t>(at + 1));
         case kInt16:
-          value.number = Load<std::int16_t>(at + 1);
-          break;
+          return Value::Integer(Load<std::int16_t>(at + 1));
         case kInt32:
-          value.number = Load<std::int32_t>(at + 1);
-          break;
+          return Value::Integer(Load<std::int32_t>(at + 1));
+        case kInt64:
+          return Value::Integer(Load<std::int64_t>(at + 1));
         case kDouble:
-          value.number = Load<double>(at + 1);
-          break;
+          return Value::Number(Load<double>(at + 1));
         case kDecimal:
-          value.number = DecimalValue(Load<std::int32_t>(at + 2), static_cast<signed char>(at[1]));
-          break;
-        default:
-          value.null = true;
-          break;
+          return Value::Number(
+              DecimalValue(Load<std::int32_t>(at + 2), static_cast<signed char>(at[1])));
+        default: {
+          Value none;
+          none.type = ColumnType::Number;
+          none.null = true;
+          return none;
+        }
       }
-      break;
     case ColumnType::Logical:
-      value.null = *at == kNoLogical;
-      value.number = *at == kTrue ? 1 : 0;
       break;
   }
+  Value value = Value::Integer(*at == kTrue ? 1 : 0);
+  value.type = ColumnType::Logical;
+  value.null = *at == kNoLogical;
   return value;
 }
 
-// Adds one value of a key to its hash: a text by its bytes, a number by
-// the bits of its double (a logical as 0 or 1).
+// Adds one value of a key to its hash: a text by its bytes, a whole number
+// (a logical as 0 or 1) by itself, another number by the bits of its double.
 void AddValue(KeyedHash& hash, const Value& value) {
   if (value.type == ColumnType::Text) {
     hash.AddText(value.text);
     return;
   }
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value.number, sizeof bits);
-  hash.AddWord(bits);
+  hash.AddWord(NumberWord(value));
 }
 
 // The slot hash: the low half of the keyed hash, with the high half folded in.
@@ -133,7 +131,7 @@ std::uint32_t Folded(std::uint64_t hash) {
 }
 
 bool SameValue(const Value& a, const Value& b) {
-  return a.type == ColumnType::Text ? a.text == b.text : a.number == b.number;
+  return a.type == ColumnType::Text ? a.text == b.text : SameNumber(a, b);
 }
 
 }  // namespace
@@ -251,22 +249,29 @@ bool TableBuilder::AppendDecimal(double number, int scale) {
   return true;
 }
 
-void TableBuilder::AppendNumber(double number) {
-  // A decimal of few digits (2.5, 0.125, 9e9) in 6 bytes rather than 9,
-  // when the integer and its power of ten give back the very same double.
-  if (number == std::trunc(number)) {
-    if (std::fabs(number) <= 2147483647.0) {
-      AppendInteger(static_cast<std::int32_t>(number));
+void TableBuilder::AppendNumber(const Value& value) {
+  if (value.integer) {
+    if (value.whole >= -2147483648LL && value.whole <= 2147483647LL) {
+      AppendInteger(static_cast<std::int32_t>(value.whole));
       return;
     }
-    for (int power = 1; power <= kMaxPowerOfTen; ++power) {
-      if (AppendDecimal(number, -power)) return;
+    // 9e9, say, in 6 bytes rather than 9, when the integer and its power
+    // of ten give back the very same value.
+    if (std::fabs(value.number) < 9223372036854775808.0 &&
+        static_cast<std::int64_t>(value.number) == value.whole) {
+      for (int power = 1; power <= kMaxPowerOfTen; ++power) {
+        if (AppendDecimal(value.number, -power)) return;
+      }
     }
-  } else {
-    for (int scale = 1; scale <= kMaxDecimalScale; ++scale) {
-      if (std::fabs(number) * kPowersOfTen[scale] > 2147483647.0) break;
-      if (AppendDecimal(number, scale)) return;
-    }
+    Put(kInt64, value.whole);
+    return;
+  }
+  // A decimal of few digits (2.5, 0.125) in 6 bytes rather than 9, when the
+  // integer and its power of ten give back the very same double.
+  const double number = value.number;
+  for (int scale = 1; scale <= kMaxDecimalScale; ++scale) {
+    if (std::fabs(number) * kPowersOfTen[scale] > 2147483647.0) break;
+    if (AppendDecimal(number, scale)) return;
   }
   Put(kDouble, number);
 }
@@ -391,11 +396,7 @@ void HashIndex::Grow() {
 
 IndexRange HashIndex::Find(const Value* keys) const {
   KeyedHash keyed;
-  for (std::size_t i = 0; i < columns_.size(); ++i) {
-    Value key = keys[i];
-    if (key.number == 0) key.number = 0;  // -0 and 0 are one key
-    AddValue(keyed, key);
-  }
+  for (std::size_t i = 0; i < columns_.size(); ++i) AddValue(keyed, keys[i]);
   const std::uint32_t hash = Folded(keyed.Finish());
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {

@@ -58,16 +58,16 @@ class Table;
 // How fields are kept in a table's arena, column after column:
 //   text     a length byte (0 to 254) and the bytes, or 255, a 4-byte
 //            length and the bytes;
-//   number   a kind byte and its value: none, an 8, 16 or 32-bit integer,
-//            a 32-bit integer and a power of ten that divides or multiplies
-//            it (a scale byte first: 2.5, 0.125 or 9e9, exactly the double
-//            it reads as),
-//            or a double (most numbers of table files are small integers);
+//   number   a kind byte and its value: none, an 8, 16, 32 or 64-bit
+//            integer, a 32-bit integer and a power of ten that divides or
+//            multiplies it (a scale byte first: 2.5, 0.125 or 9e9, exactly
+//            the double it reads as), or a double (most numbers of table
+//            files are small integers);
 //   logical  one byte: false, true or none.
 namespace encoding {
 constexpr unsigned char kLongText = 255;
-enum NumberKind : unsigned char { kNone, kInt8, kInt16, kInt32, kDouble, kDecimal };
-constexpr std::size_t kNumberSize[] = {0, 1, 2, 4, 8, 5};  // kDecimal: the scale byte first
+enum NumberKind : unsigned char { kNone, kInt8, kInt16, kInt32, kDouble, kDecimal, kInt64 };
+constexpr std::size_t kNumberSize[] = {0, 1, 2, 4, 8, 5, 8};  // kDecimal: the scale byte first
 constexpr int kMaxDecimalScale = 9;
 enum LogicalByte : unsigned char { kFalse, kTrue, kNoLogical };
 }  // namespace encoding
@@ -285,7 +285,9 @@ class TableBuilder {
       Put(encoding::kInt32, number);
     }
   }
-  void AppendNumber(double number);
+  // A number read from its text (Value::Number or ParseNumber).
+  void AppendNumber(const Value& number);
+  void AppendNumber(double number) { AppendNumber(Value::Number(number)); }
   void AppendLogical(bool logical) { PutByte(logical ? encoding::kTrue : encoding::kFalse); }
   // A number or logical without value.
   void AppendNoValue(ColumnType type) {

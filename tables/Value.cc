@@ -46,13 +46,18 @@ bool BelowOne(std::string_view text, std::size_t body, std::size_t integer_digit
     place = -1;
     for (at = body + integer_digits + 1; at < text.size() && text[at] == '0'; ++at) --place;
   }
+  // The exponent's digits all count, up to a size that no count of leading
+  // zeros can make up for (more zeros than that are more bytes than there
+  // is memory): a large exponent after many zeros is large, not small.
+  constexpr long long kHugeExponent = 1LL << 60;
   long long exponent = 0;
   if (exponent_at < text.size()) {
     std::size_t digit = exponent_at + 1;
     const bool negative = text[digit] == '-';
     if (text[digit] == '+' || text[digit] == '-') ++digit;
-    for (; digit < text.size() && exponent < 100000; ++digit) {
+    for (; digit < text.size(); ++digit) {
       exponent = exponent * 10 + (text[digit] - '0');
+      if (exponent > kHugeExponent) exponent = kHugeExponent;
     }
     if (negative) exponent = -exponent;
   }
@@ -112,6 +117,57 @@ bool ParseDecimal(std::string_view text, double& value) {
   return true;
 }
 
+Value Value::Number(double number) {
+  Value value;
+  value.type = ColumnType::Number;
+  // Every double from -2^63 up to (not including) 2^63 that has no fraction
+  // is a 64-bit integer exactly.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (number >= -kTwoTo63 && number < kTwoTo63 && number == std::trunc(number)) {
+    value.integer = true;
+    value.whole = static_cast<std::int64_t>(number);
+    value.number = number == 0 ? 0.0 : number;  // no negative zero
+  } else {
+    value.number = number;
+  }
+  return value;
+}
+
+Value Value::Integer(std::int64_t whole) {
+  Value value;
+  value.type = ColumnType::Number;
+  value.integer = true;
+  value.whole = whole;
+  value.number = static_cast<double>(whole);
+  return value;
+}
+
+bool ParseNumber(std::string_view text, Value& value) {
+  // Digits alone, with an optional sign, read as an integer, digit for
+  // digit: a double has no room for every such integer beyond 2^53.
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::size_t first = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (first < text.size() && DigitRun(text, first) == text.size() - first) {
+    constexpr std::uint64_t kLargest = 9223372036854775807ULL;  // its negative, one more
+    std::uint64_t magnitude = 0;
+    bool fits = true;
+    for (std::size_t i = first; i < text.size() && fits; ++i) {
+      const unsigned digit = static_cast<unsigned>(text[i] - '0');
+      fits = magnitude <= (kLargest + 1 - digit) / 10;
+      magnitude = magnitude * 10 + digit;
+    }
+    if (fits && (negative || magnitude <= kLargest)) {
+      value = Value::Integer(negative ? static_cast<std::int64_t>(0 - magnitude)
+                                      : static_cast<std::int64_t>(magnitude));
+      return true;
+    }
+  }
+  double number = 0;
+  if (!ParseDecimal(text, number)) return false;
+  value = Value::Number(number);
+  return true;
+}
+
 bool ParseLogical(std::string_view text, bool& value) {
   auto equals = [&](const char* word) {
     const std::size_t length = std::strlen(word);
@@ -166,20 +222,38 @@ namespace {
 // The number that `value` stands for when compared with a value of type
 // `other`; false when a text reads as no number (nor, against a logical, as
 // true/false).
-bool NumericReading(const Value& value, ColumnType other, double& number) {
+bool NumericReading(const Value& value, ColumnType other, Value& number) {
   if (value.type != ColumnType::Text) {
-    number = value.number;
+    number = value;
     return true;
   }
   bool logical = false;
   if (other == ColumnType::Logical && ParseLogical(value.text, logical)) {
-    number = logical ? 1 : 0;
+    number = Value::Integer(logical ? 1 : 0);
     return true;
   }
-  return ParseDecimal(value.text, number);
+  return ParseNumber(value.text, number);
+}
+
+// A whole number against a double, exactly.
+int CompareWholeToDouble(std::int64_t whole, double number) {
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (number >= kTwoTo63) return -1;
+  if (number < -kTwoTo63) return 1;
+  const double floor = std::floor(number);  // within 64 bits: exact
+  const std::int64_t below = static_cast<std::int64_t>(floor);
+  if (whole != below) return whole < below ? -1 : 1;
+  return floor == number ? 0 : -1;  // a fraction above `below`
 }
 
 }  // namespace
+
+int CompareNumbers(const Value& a, const Value& b) {
+  if (a.integer && b.integer) return a.whole < b.whole ? -1 : (a.whole > b.whole ? 1 : 0);
+  if (a.integer) return CompareWholeToDouble(a.whole, b.number);
+  if (b.integer) return -CompareWholeToDouble(b.whole, a.number);
+  return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+}
 
 Ordering Compare(const Value& a, const Value& b) {
   if (a.null || b.null) return Ordering::Unknown;
@@ -187,12 +261,13 @@ Ordering Compare(const Value& a, const Value& b) {
     const int order = CompareBytes(a.text, b.text);
     return order < 0 ? Ordering::Less : (order > 0 ? Ordering::Greater : Ordering::Equal);
   }
-  double x = 0;
-  double y = 0;
+  Value x;
+  Value y;
   if (!NumericReading(a, b.type, x) || !NumericReading(b, a.type, y)) {
     return Ordering::Incomparable;
   }
-  return x < y ? Ordering::Less : (x > y ? Ordering::Greater : Ordering::Equal);
+  const int order = CompareNumbers(x, y);
+  return order < 0 ? Ordering::Less : (order > 0 ? Ordering::Greater : Ordering::Equal);
 }
 
 bool SameNameFolded(std::string_view a, std::string_view b) {
@@ -213,7 +288,12 @@ void AppendText(std::string& out, const Value& value) {
       out.append(value.text.data(), value.text.size());
       break;
     case ColumnType::Number:
-      AppendNumber(out, value.number);
+      if (value.integer) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, value.whole).ptr);
+      } else {
+        AppendNumber(out, value.number);
+      }
       break;
     case ColumnType::Logical:
       out += value.number != 0 ? "true" : "false";
