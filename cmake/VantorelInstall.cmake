@@ -38,6 +38,12 @@ install(TARGETS Vantorel KelBD48F Keldial EXPORT VantorelTargets
 # The public headers, as the build tree's consumers see them.
 get_property(public_headers GLOBAL PROPERTY VANTOREL_PUBLIC_HEADERS)
 install(FILES ${public_headers} DESTINATION ${VANTOREL_INSTALL_INCLUDEDIR})
+# Files beside the libraries: on Windows the C interface's .def file and the
+# import library of Microsoft's linker (VantorelCInterface.cmake).
+get_property(library_files GLOBAL PROPERTY VANTOREL_INSTALL_LIBRARY_FILES)
+if(library_files)
+  install(FILES ${library_files} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 install(EXPORT VantorelTargets NAMESPACE Vantorel:: FILE VantorelConfig.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Vantorel)
 # 0.x: a consumer asking for 0.1 takes any 0.1.z, and no other minor version.

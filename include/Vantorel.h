@@ -9,8 +9,16 @@
 // Brings in every exported lookup class, the connection they derive from
 // (Requete_BdD), the table-access engine (CDatabase_48F, CTable_48F and its
 // observer hooks), StringArray and the trace hook Vantorel_SetTraceSink.
+//
+// With VANTOREL_HEADER_ONLY defined it brings in instead the same lookup
+// classes compiled by the program over the C interface (VantorelClasses.h),
+// for a program built with another compiler or standard library.
 #ifndef VANTOREL_INCLUDE_VANTOREL_H_
 #define VANTOREL_INCLUDE_VANTOREL_H_
+
+#if defined(VANTOREL_HEADER_ONLY)
+#include "VantorelClasses.h"
+#else
 
 #include "KelBD48F.h"
 #include "Requete_BdD.h"
@@ -49,5 +57,7 @@
 // Country, platform and language
 #include "BdD_PaysPlt.h"
 #include "BdD_PlateFrm.h"
+
+#endif  // VANTOREL_HEADER_ONLY
 
 #endif  // VANTOREL_INCLUDE_VANTOREL_H_

@@ -4,6 +4,11 @@
 #ifndef VANTOREL_PLATFORM_VANTORELAPI_H_
 #define VANTOREL_PLATFORM_VANTORELAPI_H_
 
+#if defined(VANTOREL_HEADER_ONLY)
+#error \
+    "VANTOREL_HEADER_ONLY gives the classes of VantorelClasses.h: include Vantorel.h, not the headers of the exported classes"
+#endif
+
 #include <string>
 #include <vector>
 

@@ -11,9 +11,9 @@
 // its query objects or database handles could not be made
 // (KelBD48F_FailNextAllocations), each of them made once beforehand.
 //
-// The calls: every lookup of the tool's table on the sample database, the
-// engine's queries (including the load of a table and faulty queries) and
-// the set-up reader.
+// The calls: every lookup of the tool's table on the sample database, by
+// its class and through the C interface, the engine's queries (including
+// the load of a table and faulty queries) and the set-up reader.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CLookupTable.h"
 #include "FailingAllocator.h"
 #include "Keldial.h"
 #include "LookupSamples.h"
@@ -427,19 +428,41 @@ class LookupSubject : public Subject {
   std::string refusedAnswer_;
 };
 
-TEST(AllocationSweepTest, EveryLookupOfTheToolsTable) {
-  if (!AllocationReachesLibraries()) GTEST_SKIP() << "each DLL has its own operator new";
+// Sweeps every lookup of the tool's table, called as `through` gives it.
+template <class Through>
+void SweepEveryLookup(Through&& through) {
   for (const LookupEntry& entry : LookupTable()) {
     SCOPED_TRACE(entry.name);
     std::vector<Value> inputs;
     std::string error;
     ASSERT_TRUE(SampleInputs(entry, inputs, error)) << error;
-    LookupSubject subject(entry, inputs);
+    const LookupEntry swept = through(entry);
+    LookupSubject subject(swept, inputs);
     const SweepResult result = Sweep(subject);
     EXPECT_TRUE(Clean(result));
     EXPECT_TRUE(result.completed) << result.allocations << " allocations, " << kMaxFailurePoint
                                   << " swept";
   }
+}
+
+TEST(AllocationSweepTest, EveryLookupOfTheToolsTable) {
+  if (!AllocationReachesLibraries()) GTEST_SKIP() << "each DLL has its own operator new";
+  SweepEveryLookup([](const LookupEntry& entry) { return entry; });
+}
+
+// The same lookups through their functions of the C interface. A failure
+// in the caller's own strings counts as a call that could not be made (see
+// CLookupTable.h); every failure inside the interface must answer as the
+// library answers one.
+TEST(AllocationSweepTest, EveryLookupThroughTheCInterface) {
+  if (!AllocationReachesLibraries()) GTEST_SKIP() << "each DLL has its own operator new";
+  SweepEveryLookup([](const LookupEntry& entry) {
+    LookupEntry throughC = entry;
+    const CLookup* lookup = FindCLookup(entry.name);
+    EXPECT_NE(lookup, nullptr) << "no functions of the C interface";
+    if (lookup != nullptr) throughC.call = lookup->call;
+    return throughC;
+  });
 }
 
 // A query on the engine as the library makes it: a handle and a query object
