@@ -199,10 +199,10 @@ struct Argument<Kind::ListOut> {
   }
   void commit() {
     if (m_items == m_view.items.data() && m_count == m_list.size()) return;  // left unchanged
-    StringList list;
-    list.reserve(m_count);
-    for (std::uint32_t i = 0; i < m_count; ++i) list.emplace_back(m_items[i], m_sizes[i]);
-    m_list.swap(list);
+    // The items are the library's, never the list's own: it is rewritten in
+    // place, keeping the room of its strings.
+    m_list.resize(m_count);
+    for (std::uint32_t i = 0; i < m_count; ++i) m_list[i].assign(m_items[i], m_sizes[i]);
   }
   StringList& m_list;
   ListView m_view;

@@ -1,0 +1,195 @@
+// A lookup through the C interface (VantorelC.h) against the same lookup
+// through its exported class, side by side in one run, on the sample
+// database (tables of a few rows, where the engine's part is smallest and
+// the interface's cost weighs most). Three roads to each lookup:
+//   Class    the exported class, as a program of the library's toolchain calls it;
+//   C        the C function, its outputs read where the handle keeps them;
+//   Classes  the classes of VantorelClasses.h over the C functions, each
+//            output copied into the program's own strings and lists.
+// The lookups: BdD_Bureau::getVehicule on an object kept open, and on an
+// object made, opened, asked once and destroyed per call, from one thread
+// and from 8; checkCompatibility (string arrays in); getListePays (a string
+// array out). After the runs a summary prints each road's time over the
+// class's, the target being at most 1.2.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "BdD_Bureau.h"
+#include "BdD_Compatibilite.h"
+#include "BdD_PaysPlt.h"
+#include "CInterfaceLookups.h"
+#include "RunSummary.h"
+#include "VantorelC.h"
+
+namespace {
+
+constexpr int kThreads = 8;
+
+uint32_t Size(const char* text) {
+  return static_cast<uint32_t>(std::strlen(text));
+}
+
+void ClassGetVehiculeKeptOpen(benchmark::State& state) {
+  BdD_Bureau bureau;
+  bureau.open(SampleDatabase());
+  std::string name;
+  std::size_t next = 0;
+  int wrong = 0;
+  for (auto _ : state) {
+    wrong += bureau.getVehicule(kVehicleCodes[next], name) != Found(next);
+    next = (next + 1) % kVehicleCount;
+  }
+  if (wrong != 0) state.SkipWithError("wrong answers");
+}
+
+void CGetVehiculeKeptOpen(benchmark::State& state) {
+  vantorel_BdD_Bureau* bureau = vantorel_BdD_Bureau_create();
+  vantorel_BdD_Bureau_open(bureau, SampleDatabase().data(), Size(SampleDatabase().c_str()));
+  const char* name = nullptr;
+  uint32_t size = 0;
+  std::size_t next = 0;
+  int wrong = 0;
+  for (auto _ : state) {
+    wrong += vantorel_BdD_Bureau_getVehicule(bureau, kVehicleCodes[next], Size(kVehicleCodes[next]),
+                                             &name, &size) != Found(next);
+    next = (next + 1) % kVehicleCount;
+  }
+  vantorel_BdD_Bureau_destroy(bureau);
+  if (wrong != 0) state.SkipWithError("wrong answers");
+}
+
+void ClassGetVehiculeFreshObject(benchmark::State& state) {
+  std::string name;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    BdD_Bureau bureau;
+    bureau.open(SampleDatabase());
+    benchmark::DoNotOptimize(bureau.getVehicule(kVehicleCodes[next], name));
+    next = (next + 1) % kVehicleCount;
+  }
+}
+
+void CGetVehiculeFreshObject(benchmark::State& state) {
+  const char* name = nullptr;
+  uint32_t size = 0;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    vantorel_BdD_Bureau* bureau = vantorel_BdD_Bureau_create();
+    vantorel_BdD_Bureau_open(bureau, SampleDatabase().data(), Size(SampleDatabase().c_str()));
+    benchmark::DoNotOptimize(vantorel_BdD_Bureau_getVehicule(
+        bureau, kVehicleCodes[next], Size(kVehicleCodes[next]), &name, &size));
+    vantorel_BdD_Bureau_destroy(bureau);
+    next = (next + 1) % kVehicleCount;
+  }
+}
+
+void ClassCheckCompatibility(benchmark::State& state) {
+  BdD_Compatibilite compatibility;
+  compatibility.open(SampleDatabase());
+  const StringArray ecus(std::begin(kCheckEcus), std::end(kCheckEcus));
+  const StringArray hardware(std::begin(kCheckHardware), std::end(kCheckHardware));
+  const StringArray software(std::begin(kCheckSoftware), std::end(kCheckSoftware));
+  const StringArray fsavs(std::begin(kCheckFsavs), std::end(kCheckFsavs));
+  std::string files;
+  int downloadable = 0;
+  for (auto _ : state) {
+    compatibility.checkCompatibility(kCheckVehicle, ecus, hardware, software, fsavs, files,
+                                     downloadable);
+  }
+  if (files != kCheckFiles) state.SkipWithError("wrong answer");
+}
+
+void CCheckCompatibility(benchmark::State& state) {
+  vantorel_BdD_Compatibilite* compatibility = vantorel_BdD_Compatibilite_create();
+  vantorel_BdD_Compatibilite_open(compatibility, SampleDatabase().data(),
+                                  Size(SampleDatabase().c_str()));
+  const uint32_t ecuSizes[] = {Size(kCheckEcus[0]), Size(kCheckEcus[1])};
+  const uint32_t hardwareSizes[] = {Size(kCheckHardware[0]), Size(kCheckHardware[1])};
+  const uint32_t softwareSizes[] = {Size(kCheckSoftware[0]), Size(kCheckSoftware[1])};
+  const uint32_t fsavSizes[] = {Size(kCheckFsavs[0]), Size(kCheckFsavs[1])};
+  const char* files = nullptr;
+  uint32_t filesSize = 0;
+  int32_t downloadable = 0;
+  for (auto _ : state) {
+    vantorel_BdD_Compatibilite_checkCompatibility(
+        compatibility, kCheckVehicle, Size(kCheckVehicle), kCheckEcus, ecuSizes, 2, kCheckHardware,
+        hardwareSizes, 2, kCheckSoftware, softwareSizes, 2, kCheckFsavs, fsavSizes, 2, &files,
+        &filesSize, &downloadable);
+  }
+  if (std::string(files, filesSize) != kCheckFiles) state.SkipWithError("wrong answer");
+  vantorel_BdD_Compatibilite_destroy(compatibility);
+}
+
+void ClassGetListePays(benchmark::State& state) {
+  BdD_PaysPlt countries;
+  countries.open(SampleDatabase());
+  StringArray list;
+  for (auto _ : state) countries.getListePays(list);
+  if (list.size() != kCountries) state.SkipWithError("wrong answer");
+}
+
+void CGetListePays(benchmark::State& state) {
+  vantorel_BdD_PaysPlt* countries = vantorel_BdD_PaysPlt_create();
+  vantorel_BdD_PaysPlt_open(countries, SampleDatabase().data(), Size(SampleDatabase().c_str()));
+  const char* const* items = nullptr;
+  const uint32_t* sizes = nullptr;
+  uint32_t count = 0;
+  for (auto _ : state) vantorel_BdD_PaysPlt_getListePays(countries, &items, &sizes, &count);
+  if (count != kCountries) state.SkipWithError("wrong answer");
+  vantorel_BdD_PaysPlt_destroy(countries);
+}
+
+BENCHMARK(ClassGetVehiculeKeptOpen)->Name("Class/getVehicule/KeptOpen");
+BENCHMARK(CGetVehiculeKeptOpen)->Name("C/getVehicule/KeptOpen");
+BENCHMARK(ClassesGetVehiculeKeptOpen)->Name("Classes/getVehicule/KeptOpen");
+BENCHMARK(ClassGetVehiculeFreshObject)
+    ->Name("Class/getVehicule/FreshObject")
+    ->Threads(1)
+    ->Threads(kThreads)
+    ->UseRealTime();
+BENCHMARK(CGetVehiculeFreshObject)
+    ->Name("C/getVehicule/FreshObject")
+    ->Threads(1)
+    ->Threads(kThreads)
+    ->UseRealTime();
+BENCHMARK(ClassesGetVehiculeFreshObject)
+    ->Name("Classes/getVehicule/FreshObject")
+    ->Threads(1)
+    ->Threads(kThreads)
+    ->UseRealTime();
+BENCHMARK(ClassCheckCompatibility)->Name("Class/checkCompatibility");
+BENCHMARK(CCheckCompatibility)->Name("C/checkCompatibility");
+BENCHMARK(ClassesCheckCompatibility)->Name("Classes/checkCompatibility");
+BENCHMARK(ClassGetListePays)->Name("Class/getListePays");
+BENCHMARK(CGetListePays)->Name("C/getListePays");
+BENCHMARK(ClassesGetListePays)->Name("Classes/getListePays");
+
+void PrintSummary(const RunSummary& run) {
+  std::printf("\nSummary (times over the class's, from this run; target <= 1.2)\n");
+  const std::string fresh = "/getVehicule/FreshObject/real_time/threads:";
+  for (const std::string& lookup :
+       {std::string("/getVehicule/KeptOpen"), fresh + "1", fresh + std::to_string(kThreads),
+        std::string("/checkCompatibility"), std::string("/getListePays")}) {
+    const double byClass = run.Time("Class" + lookup);
+    std::printf("%-45s class %8.0f ns; C / class %4.2f; classes over C / class %4.2f\n",
+                lookup.c_str() + 1, byClass, run.Time("C" + lookup) / byClass,
+                run.Time("Classes" + lookup) / byClass);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RunSummary summary;
+  benchmark::RunSpecifiedBenchmarks(&summary);
+  PrintSummary(summary);
+  benchmark::Shutdown();
+  return 0;
+}
