@@ -95,6 +95,9 @@ std::vector<Kind> KindsOf() {
 
 constexpr std::size_t kMostValues = 8;
 
+// The status of a call whose caller ran out of memory: no function answers it.
+constexpr int kCallerOutOfMemory = -1000;
+
 // Functions F..., called in turn on one handle: the entry's Values taken in
 // order, then a text result where one is left. The result: the last
 // function's, or for several (the two steps of a flag) 1 when each gave
@@ -103,8 +106,7 @@ template <class H, auto... F>
 CallOutcome CallPrepared(PrepareHandle prepare, const void* context, std::vector<Value>& values) {
   CallOutcome outcome;
   // The caller's own allocations (its strings, its views of lists) may
-  // fail too when an allocation-failure sweep runs: the call then counts as
-  // one that could not be made.
+  // fail too when an allocation-failure sweep runs.
   try {
     H handle;
     outcome.opened = prepare(handle, context);
@@ -128,6 +130,7 @@ CallOutcome CallPrepared(PrepareHandle prepare, const void* context, std::vector
     if (next > values.size()) outcome.text = result.text;
   } catch (const std::bad_alloc&) {
     outcome = CallOutcome();
+    outcome.status = kCallerOutOfMemory;
   }
   return outcome;
 }
@@ -215,6 +218,10 @@ const std::vector<CLookup>& CLookupTable() {
       C_LOOKUP(BdD_PlateFrm, getPfInfo),
   };
   return table;
+}
+
+bool CallerOutOfMemory(const CallOutcome& outcome) {
+  return !outcome.opened && outcome.status == kCallerOutOfMemory;
 }
 
 const CLookup* FindCLookup(const std::string& name) {

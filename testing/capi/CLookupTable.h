@@ -10,6 +10,11 @@
 //
 // A lookup that returns a text (BdD_JDD) gets it in outcome.text, with the
 // function's own result (1 when it ran) in outcome.status.
+//
+// The values are passed as a program passes its own (VantorelCCall.h). When
+// one of the program's allocations fails (under an allocation-failure
+// sweep), the call ends with the outcome CallerOutOfMemory() recognizes,
+// whether the C functions ran or not.
 #ifndef VANTOREL_TESTING_CAPI_CLOOKUPTABLE_H_
 #define VANTOREL_TESTING_CAPI_CLOOKUPTABLE_H_
 
@@ -42,6 +47,9 @@ struct CLookup {
   CallOutcome (*callPrepared)(PrepareHandle prepare, const void* context,
                               std::vector<Value>& values);
 };
+
+// Whether `outcome` is that of a call whose caller ran out of memory.
+bool CallerOutOfMemory(const CallOutcome& outcome);
 
 // One per entry of the tool's table, in its order.
 const std::vector<CLookup>& CLookupTable();

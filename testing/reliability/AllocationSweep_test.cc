@@ -314,10 +314,16 @@ const char* const kRefusedOnAllocationFailure[] = {"BdD_Compatibilite::checkComp
 // inputs. Its out-parameters start with values that no run gives, with
 // room enough for what a run writes into its texts, so that a value left
 // unchanged shows, and writing a value needs no allocation of the caller's.
+//
+// Through the C interface (`throughC`) two answers more are right, each
+// after traces that a run above begins with: the interface's own answer to
+// a failure inside it (result 0, every string output "" and every list
+// empty), and the end of a call whose caller ran out of memory (its
+// strings and lists are its own, see CLookupTable.h).
 class LookupSubject : public Subject {
  public:
-  LookupSubject(const LookupEntry& entry, std::vector<Value> inputs)
-      : entry_(entry), inputs_(std::move(inputs)) {
+  LookupSubject(const LookupEntry& entry, std::vector<Value> inputs, bool throughC)
+      : entry_(entry), inputs_(std::move(inputs)), throughC_(throughC) {
     for (const char* name : kRefusedOnAllocationFailure) {
       if (name == std::string(entry.name)) refusedOnFailure_ = true;
     }
@@ -371,6 +377,10 @@ class LookupSubject : public Subject {
     CallOutcome nothing;
     nothing.opened = true;
     refusedAnswer_ = AnswerText(nothing, refused);
+    for (std::size_t p = 0; p < entry_.parameters.size(); ++p) {
+      if (entry_.parameters[p].role == Role::Out) refused[p].flag = -99;
+    }
+    interfaceRefusal_ = AnswerText(nothing, refused);
   }
 
   bool Accepts(const std::string& answer, const std::vector<std::string>& traces,
@@ -378,7 +388,10 @@ class LookupSubject : public Subject {
     for (const Reference& reference : references_) {
       if (answer == reference.answer && traces == reference.traces) return true;
     }
-    if (!refusedOnFailure_ || answer != refusedAnswer_) return false;
+    const bool refused = refusedOnFailure_ && answer == refusedAnswer_;
+    const bool interfaceFailed =
+        throughC_ && (answer == interfaceRefusal_ || CallerOutOfMemory(outcome_));
+    if (!refused && !interfaceFailed) return false;
     auto end = traces.end();
     while (end != traces.begin() &&
            (end[-1] == "<TableDestroyed>" || end[-1] == "<DatabaseDestroyed>")) {
@@ -421,23 +434,26 @@ class LookupSubject : public Subject {
   const LookupEntry& entry_;
   const std::vector<Value> inputs_;
   const std::string database_ = SampleDatabase();
+  const bool throughC_;
   bool refusedOnFailure_ = false;
   std::vector<Value> values_;
   CallOutcome outcome_;
   std::vector<Reference> references_;
   std::string refusedAnswer_;
+  std::string interfaceRefusal_;
 };
 
-// Sweeps every lookup of the tool's table, called as `through` gives it.
+// Sweeps every lookup of the tool's table, called as `through` gives it
+// (through the C interface: `throughC`).
 template <class Through>
-void SweepEveryLookup(Through&& through) {
+void SweepEveryLookup(bool throughC, Through&& through) {
   for (const LookupEntry& entry : LookupTable()) {
     SCOPED_TRACE(entry.name);
     std::vector<Value> inputs;
     std::string error;
     ASSERT_TRUE(SampleInputs(entry, inputs, error)) << error;
     const LookupEntry swept = through(entry);
-    LookupSubject subject(swept, inputs);
+    LookupSubject subject(swept, inputs, throughC);
     const SweepResult result = Sweep(subject);
     EXPECT_TRUE(Clean(result));
     EXPECT_TRUE(result.completed) << result.allocations << " allocations, " << kMaxFailurePoint
@@ -447,16 +463,15 @@ void SweepEveryLookup(Through&& through) {
 
 TEST(AllocationSweepTest, EveryLookupOfTheToolsTable) {
   if (!AllocationReachesLibraries()) GTEST_SKIP() << "each DLL has its own operator new";
-  SweepEveryLookup([](const LookupEntry& entry) { return entry; });
+  SweepEveryLookup(false, [](const LookupEntry& entry) { return entry; });
 }
 
-// The same lookups through their functions of the C interface. A failure
-// in the caller's own strings counts as a call that could not be made (see
-// CLookupTable.h); every failure inside the interface must answer as the
-// library answers one.
+// The same lookups through their functions of the C interface: a failure
+// inside the library answers as by the class, one inside the interface as
+// VantorelC.h says.
 TEST(AllocationSweepTest, EveryLookupThroughTheCInterface) {
   if (!AllocationReachesLibraries()) GTEST_SKIP() << "each DLL has its own operator new";
-  SweepEveryLookup([](const LookupEntry& entry) {
+  SweepEveryLookup(true, [](const LookupEntry& entry) {
     LookupEntry throughC = entry;
     const CLookup* lookup = FindCLookup(entry.name);
     EXPECT_NE(lookup, nullptr) << "no functions of the C interface";
