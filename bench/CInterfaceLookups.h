@@ -1,8 +1,8 @@
 // What the C interface benchmark (CInterface_benchmark.cc) times on each
 // road to a lookup, and the benchmarks of the road through the classes over
-// the C interface (VantorelClasses.h), which live in a file of their own
-// (CInterfaceClasses.cc): those classes and the exported classes of the same
-// names cannot meet in one file.
+// the C interface (VantorelClasses.h), which are compiled in a file of their
+// own (CInterfaceClasses.cc): those classes and the exported classes of the
+// same names cannot meet in one file.
 #ifndef VANTOREL_BENCH_CINTERFACELOOKUPS_H_
 #define VANTOREL_BENCH_CINTERFACELOOKUPS_H_
 
@@ -36,10 +36,13 @@ constexpr const char* kCheckFiles = "INJ_A71_L07.bin|BSI_A71_L04.bin|";
 // getListePays: the six countries of the sample.
 constexpr std::size_t kCountries = 6;
 
-// Through the classes over the C interface.
-void ClassesGetVehiculeKeptOpen(benchmark::State& state);
-void ClassesGetVehiculeFreshObject(benchmark::State& state);
-void ClassesCheckCompatibility(benchmark::State& state);
-void ClassesGetListePays(benchmark::State& state);
+// The same benchmarks through the classes over the C interface
+// (CInterfaceClasses.cc).
+namespace classes_over_c {
+void GetVehiculeKeptOpen(benchmark::State& state);
+void GetVehiculeFreshObject(benchmark::State& state);
+void CheckCompatibility(benchmark::State& state);
+void GetListePays(benchmark::State& state);
+}  // namespace classes_over_c
 
 #endif  // VANTOREL_BENCH_CINTERFACELOOKUPS_H_

@@ -26,25 +26,15 @@
 #include "RunSummary.h"
 #include "VantorelC.h"
 
+#define VANTOREL_CLASS_ROAD exported_classes
+#include "ClassRoad.h"
+
 namespace {
 
 constexpr int kThreads = 8;
 
 uint32_t Size(const char* text) {
   return static_cast<uint32_t>(std::strlen(text));
-}
-
-void ClassGetVehiculeKeptOpen(benchmark::State& state) {
-  BdD_Bureau bureau;
-  bureau.open(SampleDatabase());
-  std::string name;
-  std::size_t next = 0;
-  int wrong = 0;
-  for (auto _ : state) {
-    wrong += bureau.getVehicule(kVehicleCodes[next], name) != Found(next);
-    next = (next + 1) % kVehicleCount;
-  }
-  if (wrong != 0) state.SkipWithError("wrong answers");
 }
 
 void CGetVehiculeKeptOpen(benchmark::State& state) {
@@ -63,17 +53,6 @@ void CGetVehiculeKeptOpen(benchmark::State& state) {
   if (wrong != 0) state.SkipWithError("wrong answers");
 }
 
-void ClassGetVehiculeFreshObject(benchmark::State& state) {
-  std::string name;
-  std::size_t next = 0;
-  for (auto _ : state) {
-    BdD_Bureau bureau;
-    bureau.open(SampleDatabase());
-    benchmark::DoNotOptimize(bureau.getVehicule(kVehicleCodes[next], name));
-    next = (next + 1) % kVehicleCount;
-  }
-}
-
 void CGetVehiculeFreshObject(benchmark::State& state) {
   const char* name = nullptr;
   uint32_t size = 0;
@@ -86,22 +65,6 @@ void CGetVehiculeFreshObject(benchmark::State& state) {
     vantorel_BdD_Bureau_destroy(bureau);
     next = (next + 1) % kVehicleCount;
   }
-}
-
-void ClassCheckCompatibility(benchmark::State& state) {
-  BdD_Compatibilite compatibility;
-  compatibility.open(SampleDatabase());
-  const StringArray ecus(std::begin(kCheckEcus), std::end(kCheckEcus));
-  const StringArray hardware(std::begin(kCheckHardware), std::end(kCheckHardware));
-  const StringArray software(std::begin(kCheckSoftware), std::end(kCheckSoftware));
-  const StringArray fsavs(std::begin(kCheckFsavs), std::end(kCheckFsavs));
-  std::string files;
-  int downloadable = 0;
-  for (auto _ : state) {
-    compatibility.checkCompatibility(kCheckVehicle, ecus, hardware, software, fsavs, files,
-                                     downloadable);
-  }
-  if (files != kCheckFiles) state.SkipWithError("wrong answer");
 }
 
 void CCheckCompatibility(benchmark::State& state) {
@@ -125,14 +88,6 @@ void CCheckCompatibility(benchmark::State& state) {
   vantorel_BdD_Compatibilite_destroy(compatibility);
 }
 
-void ClassGetListePays(benchmark::State& state) {
-  BdD_PaysPlt countries;
-  countries.open(SampleDatabase());
-  StringArray list;
-  for (auto _ : state) countries.getListePays(list);
-  if (list.size() != kCountries) state.SkipWithError("wrong answer");
-}
-
 void CGetListePays(benchmark::State& state) {
   vantorel_BdD_PaysPlt* countries = vantorel_BdD_PaysPlt_create();
   vantorel_BdD_PaysPlt_open(countries, SampleDatabase().data(), Size(SampleDatabase().c_str()));
@@ -144,10 +99,10 @@ void CGetListePays(benchmark::State& state) {
   vantorel_BdD_PaysPlt_destroy(countries);
 }
 
-BENCHMARK(ClassGetVehiculeKeptOpen)->Name("Class/getVehicule/KeptOpen");
+BENCHMARK(exported_classes::GetVehiculeKeptOpen)->Name("Class/getVehicule/KeptOpen");
 BENCHMARK(CGetVehiculeKeptOpen)->Name("C/getVehicule/KeptOpen");
-BENCHMARK(ClassesGetVehiculeKeptOpen)->Name("Classes/getVehicule/KeptOpen");
-BENCHMARK(ClassGetVehiculeFreshObject)
+BENCHMARK(classes_over_c::GetVehiculeKeptOpen)->Name("Classes/getVehicule/KeptOpen");
+BENCHMARK(exported_classes::GetVehiculeFreshObject)
     ->Name("Class/getVehicule/FreshObject")
     ->Threads(1)
     ->Threads(kThreads)
@@ -157,17 +112,17 @@ BENCHMARK(CGetVehiculeFreshObject)
     ->Threads(1)
     ->Threads(kThreads)
     ->UseRealTime();
-BENCHMARK(ClassesGetVehiculeFreshObject)
+BENCHMARK(classes_over_c::GetVehiculeFreshObject)
     ->Name("Classes/getVehicule/FreshObject")
     ->Threads(1)
     ->Threads(kThreads)
     ->UseRealTime();
-BENCHMARK(ClassCheckCompatibility)->Name("Class/checkCompatibility");
+BENCHMARK(exported_classes::CheckCompatibility)->Name("Class/checkCompatibility");
 BENCHMARK(CCheckCompatibility)->Name("C/checkCompatibility");
-BENCHMARK(ClassesCheckCompatibility)->Name("Classes/checkCompatibility");
-BENCHMARK(ClassGetListePays)->Name("Class/getListePays");
+BENCHMARK(classes_over_c::CheckCompatibility)->Name("Classes/checkCompatibility");
+BENCHMARK(exported_classes::GetListePays)->Name("Class/getListePays");
 BENCHMARK(CGetListePays)->Name("C/getListePays");
-BENCHMARK(ClassesGetListePays)->Name("Classes/getListePays");
+BENCHMARK(classes_over_c::GetListePays)->Name("Classes/getListePays");
 
 void PrintSummary(const RunSummary& run) {
   std::printf("\nSummary (times over the class's, from this run; target <= 1.2)\n");
@@ -185,11 +140,5 @@ void PrintSummary(const RunSummary& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RunSummary summary;
-  benchmark::RunSpecifiedBenchmarks(&summary);
-  PrintSummary(summary);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, PrintSummary);
 }

@@ -60,4 +60,17 @@ class RunSummary : public benchmark::ConsoleReporter {
   std::map<std::string, double> counters_;
 };
 
+// The main function of a benchmark program: runs the benchmarks that the
+// command line selects, then `summarize` with their figures. 1 for an
+// unknown argument.
+inline int RunBenchmarks(int argc, char** argv, void (*summarize)(const RunSummary& run)) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RunSummary summary;
+  benchmark::RunSpecifiedBenchmarks(&summary);
+  summarize(summary);
+  benchmark::Shutdown();
+  return 0;
+}
+
 #endif  // VANTOREL_BENCH_RUNSUMMARY_H_
