@@ -2,67 +2,23 @@
 // allocated while one file is read from disk into a table, as the table
 // store reads it (a block at a time into a CsvStream), and what the table
 // keeps afterwards, each per byte of the file.
-// Every allocation of the program is counted by the replaced global
-// operator new, so nothing the loader does escapes the count.
+// Every allocation of the program is counted (AllocationCount.h), so nothing
+// the loader does escapes the count.
 //
 //   build/bench/bin/load_memory_benchmark
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <new>
 #include <string>
 
+#include "AllocationCount.h"
 #include "CsvReader.h"
 #include "FileSystem.h"
 #include "TempDirectory.h"
-
-namespace {
-
-std::atomic<std::size_t> live{0};
-std::atomic<std::size_t> peak{0};
-
-void* Allocate(std::size_t size) {
-  void* memory = std::malloc(size == 0 ? 1 : size);
-  if (memory == nullptr) throw std::bad_alloc();
-  const std::size_t now = live += malloc_usable_size(memory);
-  std::size_t seen = peak.load();
-  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-  }
-  return memory;
-}
-
-void Release(void* memory) {
-  if (memory == nullptr) return;
-  live -= malloc_usable_size(memory);
-  std::free(memory);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-  return Allocate(size);
-}
-void operator delete(void* memory) noexcept {
-  Release(memory);
-}
-void operator delete[](void* memory) noexcept {
-  Release(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-  Release(memory);
-}
-void operator delete[](void* memory, std::size_t) noexcept {
-  Release(memory);
-}
 
 namespace {
 
@@ -141,8 +97,8 @@ void LoadMemory(benchmark::State& state) {
   double kept_per_file = 0;
   double with_index_per_file = 0;
   for (auto _ : state) {
-    const std::size_t before = live;
-    peak = before;
+    const std::size_t before = LiveBytes();
+    ResetPeakBytes();
     std::unique_ptr<kelbd48f::Table> table;
     std::string error;
     {
@@ -154,10 +110,10 @@ void LoadMemory(benchmark::State& state) {
     }
     if (!table) state.SkipWithError(error.c_str());
     const double size = static_cast<double>(file.size());
-    peak_per_file = static_cast<double>(peak - before) / size;
-    kept_per_file = static_cast<double>(live - before) / size;
+    peak_per_file = static_cast<double>(PeakBytes() - before) / size;
+    kept_per_file = static_cast<double>(LiveBytes() - before) / size;
     if (table) table->Index(0);
-    with_index_per_file = static_cast<double>(live - before) / size;
+    with_index_per_file = static_cast<double>(LiveBytes() - before) / size;
   }
   std::filesystem::remove_all(directory);
   state.counters["peak_per_file"] = peak_per_file;

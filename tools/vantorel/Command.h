@@ -26,6 +26,7 @@ constexpr int kExitQueryFailed = 1;    // query, tables, schema: the engine coul
 constexpr int kExitProblemsFound = 1;  // check: the database has problems
 constexpr int kExitUsage = 2;          // a usage error, or no database to read
 constexpr int kExitLookupFailed = 3;   // a query of the lookup did not run
+constexpr int kExitDiffers = 1;        // diff: the two versions differ
 
 struct Command {
   const char* name;      // the command word: "query"
@@ -49,6 +50,7 @@ extern const Command kCheckCommand;
 extern const Command kTablesCommand;
 extern const Command kSchemaCommand;
 extern const Command kExportCommand;
+extern const Command kDiffCommand;
 extern const Command kListCommand;
 extern const Command kHelpCommand;
 
@@ -61,6 +63,9 @@ int RunLookup(const LookupEntry& entry, const CommandLine& line, std::ostream& o
               std::ostream& err);
 // The help of one lookup: how it is called, its parameters, its exit statuses.
 void WriteLookupHelp(std::ostream& out, const LookupEntry& entry);
+// A parameter's value as a lookup's output shows it: a number, a quoted
+// text (a JSON string with `json`), a list of them in brackets.
+std::string ValueText(const ParameterInfo& parameter, const Value& value, bool raw, bool json);
 
 // Writes "vantorel: MESSAGE" on `err`; returns kExitUsage.
 int Usage(std::ostream& err, const std::string& message);

@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 
 #include "DatabaseCheck.h"
 #include "KelBD48F.h"
@@ -115,35 +115,67 @@ class PackedTable {
 };
 
 // Rows of one version found by a part of their bytes: for each distinct
-// part, the rows not yet taken, in file order.
+// part, the rows not yet taken, in file order. An open-addressing table of
+// the distinct parts (their hash, a row that has it, the first row not yet
+// taken) and a chain through the rows: a few bytes a row, looked up with
+// one probe most often, where a node-based map would miss the cache at
+// every step once the table outgrows it.
 class RowIndex {
  public:
-  template <class Part>
+  using Part = std::string_view (PackedTable::*)(std::size_t) const;
+
   RowIndex(const PackedTable& table, const std::vector<bool>& skip, Part part)
-      : next_(table.size(), PackedTable::kNone) {
-    heads_.reserve(table.size());
+      : table_(table), part_(part), next_(table.size(), PackedTable::kNone) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * table.size()) capacity *= 2;
+    slots_.assign(capacity, Slot());
+    mask_ = capacity - 1;
     for (std::size_t i = table.size(); i-- > 0;) {
       if (skip[i]) continue;
-      auto [slot, fresh] = heads_.emplace((table.*part)(i), static_cast<std::uint32_t>(i));
-      if (!fresh) {
-        next_[i] = slot->second;
-        slot->second = static_cast<std::uint32_t>(i);
-      }
+      Slot& slot = Find((table.*part)(i));
+      const auto row = static_cast<std::uint32_t>(i);
+      if (slot.row == PackedTable::kNone) slot.row = row;
+      next_[i] = slot.first;
+      slot.first = row;
     }
   }
 
   // The first row not yet taken whose part is `part`, taken now; kNone when
   // there is none.
   std::uint32_t Take(std::string_view part) {
-    const auto found = heads_.find(part);
-    if (found == heads_.end() || found->second == PackedTable::kNone) return PackedTable::kNone;
-    const std::uint32_t row = found->second;
-    found->second = next_[row];
+    Slot& slot = Find(part);
+    const std::uint32_t row = slot.first;
+    if (row != PackedTable::kNone) slot.first = next_[row];
     return row;
   }
 
  private:
-  std::unordered_map<std::string_view, std::uint32_t> heads_;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t row = PackedTable::kNone;    // a row of this part; kNone: the slot is free
+    std::uint32_t first = PackedTable::kNone;  // the first row not yet taken
+  };
+
+  // The slot of `part`: its own, or the free one where it would go (its
+  // hash then set).
+  Slot& Find(std::string_view part) {
+    const std::size_t hash = std::hash<std::string_view>()(part);
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.row == PackedTable::kNone) {
+        slot.hash = static_cast<std::uint32_t>(hash);
+        return slot;
+      }
+      if (slot.hash == static_cast<std::uint32_t>(hash) && (table_.*part_)(slot.row) == part) {
+        return slot;
+      }
+    }
+  }
+
+  const PackedTable& table_;
+  Part part_;
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
   std::vector<std::uint32_t> next_;
 };
 
@@ -234,9 +266,13 @@ void CompareTable(TableDiff& table, const std::string& oldDirectory,
                   std::vector<std::pair<PackedTable, std::vector<std::uint32_t>>>& rows) {
   EngineCursor oldCursor, newCursor;
   std::string error;
-  if ((table.inOld && !oldCursor.Open(oldDirectory, WholeTableSql(files.oldFile), error)) ||
-      (table.inNew && !newCursor.Open(newDirectory, WholeTableSql(files.newFile), error))) {
+  if (table.inOld && !oldCursor.Open(oldDirectory, WholeTableSql(files.oldFile), error)) {
     table.error = error;
+    return;
+  }
+  if (table.inNew && !newCursor.Open(newDirectory, WholeTableSql(files.newFile), error)) {
+    table.error = error;
+    table.errorInNew = true;
     return;
   }
   table.oldColumns = oldCursor.columns();
@@ -394,6 +430,7 @@ DatabaseDiff DiffDatabases(const std::string& oldDirectory,
     std::string& slot = isNew ? versions[at].newFile : versions[at].oldFile;
     if (!slot.empty()) {
       table.error = file + " and " + slot + " name one table; keep one file per table";
+      table.errorInNew = isNew;
     }
     slot = file;
     (isNew ? table.inNew : table.inOld) = true;
@@ -425,7 +462,10 @@ DatabaseDiff DiffDatabases(const std::string& oldDirectory,
               !tried.insert(ArgumentsKey(entry, values)).second) {
             continue;
           }
-          LookupDifference difference{&entry, {{}, values}, {{}, values}};
+          LookupDifference difference;
+          difference.lookup = &entry;
+          difference.before.values = values;
+          difference.after.values = values;
           difference.before.outcome = call(entry, oldDirectory, difference.before.values, context);
           difference.after.outcome = call(entry, newDirectory, difference.after.values, context);
           if (SameAnswer(entry, difference.before, difference.after)) continue;

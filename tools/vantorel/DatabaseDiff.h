@@ -41,10 +41,11 @@ struct RowExample {
 };
 
 struct TableDiff {
-  std::string name;    // as the new version names it (the old one's when it is gone)
-  bool inOld = false;  // a table file of that name is in the old version
-  bool inNew = false;  // ... in the new one
-  std::string error;   // why a version of it could not be read ("": both were)
+  std::string name;         // as the new version names it (the old one's when it is gone)
+  bool inOld = false;       // a table file of that name is in the old version
+  bool inNew = false;       // ... in the new one
+  std::string error;        // why a version of it could not be read ("": both were)
+  bool errorInNew = false;  // the error is about the new version
   std::vector<QueryColumn> oldColumns, newColumns;
   std::vector<std::string> key;  // the key columns rows are matched by; empty: whole rows
   std::size_t oldRows = 0, newRows = 0;
@@ -68,7 +69,7 @@ struct LookupAnswer {
 
 // A lookup's answers to one set of arguments, different in the two versions.
 struct LookupDifference {
-  const LookupEntry* lookup;
+  const LookupEntry* lookup = nullptr;
   LookupAnswer before, after;
 };
 

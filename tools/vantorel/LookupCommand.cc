@@ -13,6 +13,23 @@ namespace {
 const std::vector<const char*> kOptions = {"--db",    "--trace", "--sql", "--json",
                                            "--value", "--raw",   "--help"};
 
+// The bare value of an out-parameter for --value: one line per value.
+std::string BareValue(const ParameterInfo& parameter, const Value& value, bool raw) {
+  switch (parameter.type) {
+    case ValueType::Number:
+      return std::to_string(value.flag) + "\n";
+    case ValueType::Text:
+      return Escaped(Shown(value.text, raw)) + "\n";
+    case ValueType::List:
+      break;
+  }
+  std::string lines;
+  for (const std::string& element : value.list) lines += Escaped(Shown(element, raw)) + "\n";
+  return lines;
+}
+
+}  // namespace
+
 std::string ValueText(const ParameterInfo& parameter, const Value& value, bool raw, bool json) {
   const auto text = [&](const std::string& v) {
     return json ? JsonValue(v, raw) : Quoted(Shown(v, raw));
@@ -31,23 +48,6 @@ std::string ValueText(const ParameterInfo& parameter, const Value& value, bool r
   }
   return list + "]";
 }
-
-// The bare value of an out-parameter for --value: one line per value.
-std::string BareValue(const ParameterInfo& parameter, const Value& value, bool raw) {
-  switch (parameter.type) {
-    case ValueType::Number:
-      return std::to_string(value.flag) + "\n";
-    case ValueType::Text:
-      return Escaped(Shown(value.text, raw)) + "\n";
-    case ValueType::List:
-      break;
-  }
-  std::string lines;
-  for (const std::string& element : value.list) lines += Escaped(Shown(element, raw)) + "\n";
-  return lines;
-}
-
-}  // namespace
 
 void WriteLookupHelp(std::ostream& out, const LookupEntry& entry) {
   out << "Usage: vantorel [--db DIR] [--trace] [--sql] [--json | --value] [--raw] "

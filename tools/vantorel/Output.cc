@@ -54,12 +54,6 @@ std::size_t Width(const std::string& text, bool raw) {
   return raw ? text.size() : Utf8Length(text);
 }
 
-std::string JsonCell(const QueryColumn& column, const QueryCell& cell, bool raw) {
-  if (cell.null) return "null";
-  if (column.type == "number" || column.type == "logical") return cell.text;
-  return JsonValue(cell.text, raw);
-}
-
 std::string CsvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
@@ -191,6 +185,12 @@ std::string JsonString(const std::string& utf8) {
 std::string JsonValue(const std::string& value, bool raw) {
   return raw ? "\"" + EscapedText(value, true, "\\u00", true, true) + "\""
              : JsonString(Utf8FromCp1252(value));
+}
+
+std::string JsonCell(const QueryColumn& column, const QueryCell& cell, bool raw) {
+  if (cell.null) return "null";
+  if (column.type == "number" || column.type == "logical") return cell.text;
+  return JsonValue(cell.text, raw);
 }
 
 std::string JsonValues(const std::vector<std::string>& values, bool raw) {

@@ -32,6 +32,9 @@ std::string JsonString(const std::string& utf8);
 std::string JsonValue(const std::string& value, bool raw);
 // A JSON array of JsonValue literals.
 std::string JsonValues(const std::vector<std::string>& values, bool raw);
+// A value of a result column as JSON: a number or logical as a JSON number
+// or boolean, a text as JsonValue, no value as null.
+std::string JsonCell(const QueryColumn& column, const QueryCell& cell, bool raw);
 
 enum class RowForm { Aligned, Csv, Tsv, Json };
 

@@ -62,6 +62,11 @@ bool SetupStandIn::Install(const std::string& directory, std::string& error) {
     error = "cannot write a set-up file in the temporary directory " + temporary.string();
     return false;
   }
-  SetProcessEnvironment(kSetupVariable, file.string().c_str());
+  file_ = file;
+  Use();
   return true;
+}
+
+void SetupStandIn::Use() const {
+  SetProcessEnvironment(kSetupVariable, file_.string().c_str());
 }

@@ -23,9 +23,13 @@ class SetupStandIn {
 
   // false, with `error`, when the set-up file cannot be made.
   bool Install(const std::string& directory, std::string& error);
+  // Makes VANTOREL_SETUP name this set-up file again, after another
+  // stand-in has named its own.
+  void Use() const;
 
  private:
   std::filesystem::path folder_;
+  std::filesystem::path file_;
   std::optional<std::string> previous_;
 };
 

@@ -6,7 +6,7 @@
 const std::vector<const Command*>& Commands() {
   static const std::vector<const Command*> commands = {
       &kQueryCommand,  &kCheckCommand, &kTablesCommand, &kSchemaCommand,
-      &kExportCommand, &kListCommand,  &kHelpCommand,
+      &kExportCommand, &kDiffCommand,  &kListCommand,   &kHelpCommand,
   };
   return commands;
 }
