@@ -1,6 +1,8 @@
 // Child process of ModuleEntry_test: loads the Vantorel library found beside
 // this program, starts and ends a thread while it is loaded, and unloads it.
-// Exits with 0 when every step worked.
+// Exits with 0 when every step worked. With the argument --listen (Windows)
+// it first makes itself a debug-output listener, as DebugView is one, so
+// that the library's messages go to OutputDebugStringA.
 #include <cstdio>
 #include <string>
 
@@ -12,7 +14,9 @@ DWORD WINAPI DoNothing(LPVOID) {
   return 0;
 }
 
-bool LoadRunUnload(const std::string&) {
+bool LoadRunUnload(const std::string&, bool listen) {
+  HANDLE listener = listen ? CreateEventW(nullptr, FALSE, TRUE, L"DBWIN_BUFFER_READY") : nullptr;
+  if (listen && listener == nullptr) return false;
   // The program's own directory is searched first.
   HMODULE library = LoadLibraryA(VANTOREL_LIBRARY_FILE);
   if (library == nullptr) return false;
@@ -20,7 +24,9 @@ bool LoadRunUnload(const std::string&) {
   if (thread == nullptr) return false;
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
-  return FreeLibrary(library) != 0;
+  const bool unloaded = FreeLibrary(library) != 0;
+  if (listener != nullptr) CloseHandle(listener);
+  return unloaded;
 }
 }  // namespace
 #else
@@ -29,7 +35,7 @@ bool LoadRunUnload(const std::string&) {
 #include <thread>
 
 namespace {
-bool LoadRunUnload(const std::string& directory) {
+bool LoadRunUnload(const std::string& directory, bool) {
   void* library = dlopen((directory + VANTOREL_LIBRARY_FILE).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     std::fprintf(stderr, "%s\n", dlerror());
@@ -41,8 +47,9 @@ bool LoadRunUnload(const std::string& directory) {
 }  // namespace
 #endif
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
   std::string self = argv[0];
   std::string directory = self.substr(0, self.find_last_of("\\/") + 1);
-  return LoadRunUnload(directory) ? 0 : 1;
+  const bool listen = argc > 1 && std::string(argv[1]) == "--listen";
+  return LoadRunUnload(directory, listen) ? 0 : 1;
 }

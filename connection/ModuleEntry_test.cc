@@ -5,30 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "ProcessRun.h"
 #include "TestHarness.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
 const char kAttach[] = "Vantorel.DLL DLL_PROCESS_ATTACH (empty)\n";
 const char kDetach[] = "Vantorel.DLL DLL_PROCESS_DETACH (empty)\n";
-
-// The directory of this test program, where the child program is built too.
-std::string ProgramDirectory() {
-  std::string self(4096, '\0');
-#if defined(_WIN32)
-  self.resize(GetModuleFileNameA(nullptr, &self[0], static_cast<DWORD>(self.size())));
-#else
-  ssize_t length = readlink("/proc/self/exe", &self[0], self.size());
-  self.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-#endif
-  return self.substr(0, self.find_last_of("\\/") + 1);
-}
 
 std::string ReadFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -64,7 +47,7 @@ TEST(ModuleEntryTest, SendsOneMessageForEachProcessReason) {
 TEST(ModuleEntryTest, LoadingAndUnloadingTraceAttachThenDetachOnly) {
   const std::string traceFile = TemporaryPath("vantorel-trace");
   ScopedEnvironment trace("VANTOREL_TRACE", traceFile);
-  const std::string child = ProgramDirectory() + MODULE_ENTRY_CHILD;
+  const std::string child = TestProgramDirectory() + MODULE_ENTRY_CHILD;
   ASSERT_EQ(std::system(("\"" + child + "\"").c_str()), 0) << child;
   EXPECT_EQ(ReadFile(traceFile),
             "\"Vantorel.DLL DLL_PROCESS_ATTACH (empty)\\n\"\n"

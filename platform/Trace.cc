@@ -89,6 +89,42 @@ void WriteToTarget(const char* target, const char* message) {
   }
 }
 
+#if defined(_WIN32)
+// OutputDebugStringA costs a system call and an exception (tens of
+// microseconds) whether or not anybody receives the text, so a message goes
+// to it only when someone can: a debugger is attached (a flag of the
+// process, read without a system call), or a debug-output listener runs
+// (DebugView and the like make the event DBWIN_BUFFER_READY, in the
+// session's namespace or, to hear services, the global one). The listener
+// is looked for at most every kListenerCheckMs, so one started later hears
+// the messages sent from then on within that time.
+constexpr ULONGLONG kListenerCheckMs = 250;
+// When the listener was last looked for (GetTickCount64 + 1; 0: never), and
+// whether it was there.
+std::atomic<ULONGLONG> g_listenerChecked{0};
+std::atomic<bool> g_listenerPresent{false};
+
+bool ListenerEventExists(const wchar_t* name) {
+  HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, name);
+  if (event == nullptr) return false;
+  CloseHandle(event);
+  return true;
+}
+
+bool DebugOutputReceived() {
+  if (IsDebuggerPresent()) return true;
+  const ULONGLONG now = GetTickCount64() + 1;
+  const ULONGLONG checked = g_listenerChecked.load(std::memory_order_relaxed);
+  if (checked == 0 || now - checked >= kListenerCheckMs) {
+    g_listenerChecked.store(now, std::memory_order_relaxed);
+    g_listenerPresent.store(ListenerEventExists(L"DBWIN_BUFFER_READY") ||
+                                ListenerEventExists(L"Global\\DBWIN_BUFFER_READY"),
+                            std::memory_order_relaxed);
+  }
+  return g_listenerPresent.load(std::memory_order_relaxed);
+}
+#endif
+
 }  // namespace
 
 void Vantorel_SetTraceSink(TraceSink sink, void* context) {
@@ -107,7 +143,7 @@ void Vantorel_ReloadTraceSettings() {
 
 void TraceMessage(const char* message) {
 #if defined(_WIN32)
-  OutputDebugStringA(message);
+  if (DebugOutputReceived()) OutputDebugStringA(message);
 #endif
   if (g_state.load(std::memory_order_acquire) == kSilent) return;
   // Held during delivery so that a sink removed by another thread is never

@@ -1,9 +1,9 @@
 // The trace channel: every trace message of the library passes through
 // TraceMessage, which hands it to the sink set with Vantorel_SetTraceSink or
 // to the platform's default channel. A message that nobody listens to (no
-// sink, no VANTOREL_TRACE at the last reading of the settings) costs one
-// atomic load, except on Windows, where every message goes to
-// OutputDebugStringA.
+// sink, no VANTOREL_TRACE at the last reading of the settings, on Windows no
+// debugger and no debug-output listener) costs a few loads, and on Windows a
+// look for a listener every 250 ms at most.
 //
 //   Trace("resultat :", value, "\n");   // three messages, in that order
 #ifndef VANTOREL_PLATFORM_TRACE_H_

@@ -36,6 +36,12 @@ using TraceSink = void (*)(const char* message, void* context);
 // is called by one thread at a time, never after this call has removed it
 // (removal waits for a call in progress), and must not itself call into the
 // library. Does not take ownership of `context`.
+// OutputDebugStringA is called only when someone can receive its text: a
+// debugger is attached to the process, or a debug-output listener such as
+// DebugView runs (it makes the event DBWIN_BUFFER_READY); a listener
+// started later receives the messages sent from within 250 ms of its start
+// on. Otherwise a message costs no system call but that look for a
+// listener, made at most every 250 ms.
 VANTOREL_API void Vantorel_SetTraceSink(TraceSink sink, void* context);
 
 // VANTOREL_TRACE is read once, by the first message (the library sends one

@@ -229,11 +229,20 @@ struct ShapeCache::Shard {
 
 ShapeCache::ShapeCache() : shards_(new Shard[kShards]) {}
 
+// Never destroyed at exit, so that handles released by other static
+// destructors still find it; only an unload of the library lets it go.
+ShapeCache*& ShapeCache::Pointer() {
+  static ShapeCache* cache = new ShapeCache();
+  return cache;
+}
+
 ShapeCache& ShapeCache::Instance() {
-  // Never destroyed, so that handles released by other static destructors
-  // still find it.
-  static ShapeCache* const cache = new ShapeCache();
-  return *cache;
+  return *Pointer();
+}
+
+void ShapeCache::Release() {
+  delete Pointer();
+  Pointer() = nullptr;
 }
 
 ShapeCache::Shard& ShapeCache::ShardOf(std::uint64_t hash) {

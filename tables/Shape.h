@@ -131,6 +131,9 @@ class ShapeCache {
   static constexpr std::size_t kLongestText = 16 * 1024;
 
   static ShapeCache& Instance();
+  // Lets the cache go, when the library is unloaded from a process that
+  // goes on; Instance() must not be called afterwards.
+  static void Release();
 
   // The shape of `key`, or nullptr.
   std::shared_ptr<const PreparedStatement> Find(std::string_view key, std::uint64_t hash);
@@ -140,6 +143,7 @@ class ShapeCache {
  private:
   struct Shard;
   ShapeCache();
+  static ShapeCache*& Pointer();
   Shard& ShardOf(std::uint64_t hash);
 
   std::unique_ptr<Shard[]> shards_;

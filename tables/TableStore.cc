@@ -502,11 +502,20 @@ const HeldTable* DatabaseDirectory::Open(const std::string& name, bool quoted, T
 
 TableStore::TableStore() : budget_(BudgetFromEnvironment()) {}
 
+// Never destroyed at exit, so that handles released by other static
+// destructors still find it; only an unload of the library lets it go.
+TableStore*& TableStore::Pointer() {
+  static TableStore* store = new TableStore();
+  return store;
+}
+
 TableStore& TableStore::Instance() {
-  // Never destroyed, so that handles released by other static destructors
-  // still find it.
-  static TableStore* const store = new TableStore();
-  return *store;
+  return *Pointer();
+}
+
+void TableStore::Release() {
+  delete Pointer();
+  Pointer() = nullptr;
 }
 
 std::shared_ptr<DatabaseDirectory> TableStore::Directory(const std::string& path) {

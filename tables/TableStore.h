@@ -147,6 +147,10 @@ class DatabaseDirectory {
 class TableStore {
  public:
   static TableStore& Instance();
+  // Lets the store and every table it keeps go, when the library is
+  // unloaded from a process that goes on; Instance() must not be called
+  // afterwards.
+  static void Release();
 
   // The directory named `path` (relative to the current directory when
   // relative). Whether it exists shows when a table is opened.
@@ -177,6 +181,7 @@ class TableStore {
 
  private:
   TableStore();
+  static TableStore*& Pointer();
 
   std::atomic<std::size_t> budget_;
   std::atomic<long long> loads_{0};

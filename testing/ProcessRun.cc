@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 extern char** environ;
 #endif
 
@@ -132,4 +133,15 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   result.out = ReadAndRemove(outFile);
   result.err = ReadAndRemove(errFile);
   return result;
+}
+
+std::string TestProgramDirectory() {
+  std::string self(32768, '\0');
+#if defined(_WIN32)
+  self.resize(GetModuleFileNameA(nullptr, &self[0], static_cast<DWORD>(self.size())));
+#else
+  const ssize_t length = readlink("/proc/self/exe", &self[0], self.size());
+  self.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+#endif
+  return self.substr(0, self.find_last_of("\\/") + 1);
 }

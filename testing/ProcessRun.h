@@ -23,4 +23,8 @@ struct ProcessResult {
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input = "");
 
+// The directory of the running test program, with its final separator: the
+// programs and libraries of the build are beside it.
+std::string TestProgramDirectory();
+
 #endif  // VANTOREL_TESTING_PROCESSRUN_H_

@@ -1,6 +1,10 @@
 // On Windows every trace message goes to the debugger output
-// (OutputDebugStringA), whether or not a trace sink takes it as well.
+// (OutputDebugStringA) while someone can receive it, whether or not a trace
+// sink takes it as well; with nobody there, none is sent.
 #include <windows.h>
+
+#include <chrono>
+#include <thread>
 
 #include "ModuleEntry.h"
 #include "TestHarness.h"
@@ -42,6 +46,22 @@ class DebuggerOutputCapture {
 
 DebuggerOutputCapture* DebuggerOutputCapture::active_ = nullptr;
 
+// A debug-output listener as DebugView is one to the library: the event
+// DBWIN_BUFFER_READY exists while it runs.
+class DebugOutputListener {
+ public:
+  DebugOutputListener() : event_(CreateEventW(nullptr, FALSE, TRUE, L"DBWIN_BUFFER_READY")) {}
+  ~DebugOutputListener() { CloseHandle(event_); }
+  DebugOutputListener(const DebugOutputListener&) = delete;
+  DebugOutputListener& operator=(const DebugOutputListener&) = delete;
+
+ private:
+  HANDLE event_;
+};
+
+// How long the library may take to notice that a listener came or went.
+constexpr std::chrono::milliseconds kNoticed{300};
+
 // Reaches the single-row lookup that every traced lookup method uses.
 class TracedLookup : public Requete_BdD {
  public:
@@ -55,6 +75,8 @@ TEST(DebuggerOutputTest, WithASinkEachMessageAlsoReachesTheDebuggerOutput) {
                     "es\n"}});
   TracedLookup lookup;
   ASSERT_EQ(lookup.open(db.path()), 1);
+  DebugOutputListener listener;
+  std::this_thread::sleep_for(kNoticed);
   DebuggerOutputCapture debugger;
   TraceCapture traces;
   std::string value;
@@ -67,8 +89,10 @@ TEST(DebuggerOutputTest, WithASinkEachMessageAlsoReachesTheDebuggerOutput) {
   EXPECT_EQ(debugger.messages(), expected);
 }
 
-TEST(DebuggerOutputTest, WithoutASinkTheDebuggerOutputHasEachMessage) {
+TEST(DebuggerOutputTest, WithoutASinkAListenerHearsEachMessage) {
   ScopedEnvironment noTraceFile("VANTOREL_TRACE", std::nullopt);
+  DebugOutputListener listener;
+  std::this_thread::sleep_for(kNoticed);
   struct Case {
     unsigned long reason;
     StringArray messages;
@@ -85,6 +109,33 @@ TEST(DebuggerOutputTest, WithoutASinkTheDebuggerOutputHasEachMessage) {
     EXPECT_EQ(Vantorel_ModuleEntry(c.reason), 1);
     EXPECT_EQ(debugger.messages(), c.messages);
   }
+}
+
+// With no debugger and no listener, OutputDebugStringA is not called at all
+// (it would cost tens of microseconds a message for nobody); a listener
+// started afterwards hears the messages within a second.
+TEST(DebuggerOutputTest, MessagesReachTheDebuggerOutputOnlyWhileAListenerRuns) {
+  ASSERT_FALSE(IsDebuggerPresent());
+  {
+    DebugOutputListener earlier;  // gone before the messages below
+  }
+  std::this_thread::sleep_for(kNoticed);
+  DebuggerOutputCapture debugger;
+  TraceCapture traces;
+  for (int i = 0; i < 100; ++i) Vantorel_ModuleEntry(kModuleProcessAttach);
+  EXPECT_EQ(traces.messages().size(), 100u);
+  EXPECT_TRUE(debugger.messages().empty());
+
+  DebugOutputListener listener;
+  const auto started = std::chrono::steady_clock::now();
+  while (debugger.messages().empty() &&
+         std::chrono::steady_clock::now() - started < std::chrono::seconds(2)) {
+    Vantorel_ModuleEntry(kModuleProcessDetach);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+  ASSERT_FALSE(debugger.messages().empty());
+  EXPECT_EQ(debugger.messages().front(), "Vantorel.DLL DLL_PROCESS_DETACH (empty)\n");
 }
 
 }  // namespace
