@@ -15,6 +15,10 @@
 #include "Shape.h"
 #include "TableStore.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace kelbd48f {
 
 // The error text of a query object whose state could not be allocated, of a
@@ -91,6 +95,17 @@ class DatabaseState {
   }
 };
 
+// A table as a query object first read it: its later queries read the same
+// version, so that a lookup that runs two queries on one table never mixes
+// two versions of it, whatever a writer does in between.
+struct ReadTable {
+  std::uint64_t chemin_version;  // of the handle, when the table was read
+  std::string name;              // as the SQL text wrote it
+  bool quoted;
+  const TableFile* file;  // the file it was read from, whatever the name's spelling
+  std::shared_ptr<const Table> table;
+};
+
 class QueryState {
  public:
   explicit QueryState(DatabaseState& database_state) : database_state(database_state) {}
@@ -100,7 +115,35 @@ class QueryState {
   bool has_result = false;
   std::size_t current = 0;  // index into result.rows; == size when none
   std::string error;
-  std::string scratch;  // a value read as text, for float and logical readings
+  std::string scratch;                 // a value read as text, for float and logical readings
+  std::vector<ReadTable> read_tables;  // every table read so far, at its version
+
+  // The version of the table that an earlier query read under this name;
+  // nullptr when none did.
+  const std::shared_ptr<const Table>* ReadBefore(std::uint64_t chemin_version,
+                                                 const std::string& name, bool quoted) const {
+    for (const ReadTable& read : read_tables) {
+      if (read.chemin_version == chemin_version && read.quoted == quoted && read.name == name) {
+        return &read.table;
+      }
+    }
+    return nullptr;
+  }
+  // The version to read of the table `held` (found under `name`): the one an
+  // earlier query read from the same file under another spelling, else the
+  // one found, which later queries then read.
+  const std::shared_ptr<const Table>& Read(std::uint64_t chemin_version, const std::string& name,
+                                           bool quoted, const HeldTable& held) {
+    const std::shared_ptr<const Table>* table = &held.lent;
+    for (const ReadTable& read : read_tables) {
+      if (read.chemin_version == chemin_version && read.file == held.file.get()) {
+        table = &read.table;
+        break;
+      }
+    }
+    read_tables.push_back(ReadTable{chemin_version, name, quoted, held.file.get(), *table});
+    return read_tables.back().table;
+  }
 
   bool HasRow() const { return has_result && current < result.rows.size(); }
   // Lets the result go, keeping its room when it is small.
@@ -114,6 +157,7 @@ class QueryState {
     current = 0;
     error.clear();
     scratch.clear();
+    read_tables.clear();
   }
   // The result column read as `name`: its alias or name first, then the
   // table name of a selected column; -1 when none.
@@ -279,12 +323,17 @@ void RunQuery(QueryState& state, const char* sql) {
   DatabaseDirectory* directory = state.database_state.Directory(handle, state.error);
   if (directory == nullptr) return;
   const Statement& statement = scratch.shape().statement;
-  const HeldTable* held =
-      directory->Open(statement.table, statement.table_quoted, handle.tables, state.error);
-  if (held == nullptr) return;
-  if (!PlanShape(scratch, held->table, state.error)) return;
+  const std::shared_ptr<const Table>* table =
+      state.ReadBefore(handle.chemin_version, statement.table, statement.table_quoted);
+  if (table == nullptr) {
+    const HeldTable* held =
+        directory->Open(statement.table, statement.table_quoted, handle.tables, state.error);
+    if (held == nullptr) return;
+    table = &state.Read(handle.chemin_version, statement.table, statement.table_quoted, *held);
+  }
+  if (!PlanShape(scratch, *table, state.error)) return;
   const PreparedStatement& prepared = scratch.shape();
-  Execute(prepared.statement, prepared.plan, scratch.parameters, held->lent, scratch.execute,
+  Execute(prepared.statement, prepared.plan, scratch.parameters, *table, scratch.execute,
           state.result);
   state.has_result = true;
   state.current = 0;
@@ -603,3 +652,32 @@ std::size_t KelBD48F_CachedTableBytes() {
 long long KelBD48F_TableLoads() {
   return kelbd48f::TableStore::Instance().loads();
 }
+
+// When the library is unloaded from a process that goes on (FreeLibrary),
+// the process-wide caches let their tables and shapes go with it, so that
+// loading and unloading it again and again costs nothing for ever. At the
+// end of a process they stay: other threads may have been stopped in the
+// middle of a lookup, and the system takes the memory back anyway.
+#if defined(_WIN32)
+namespace kelbd48f {
+namespace {
+
+bool g_unloaded_by_process_end = false;
+
+struct CachesRelease {
+  ~CachesRelease() {
+    if (g_unloaded_by_process_end) return;
+    TableStore::Release();
+    ShapeCache::Release();
+  }
+} g_caches_release;
+
+}  // namespace
+}  // namespace kelbd48f
+
+// Runs before the static destructors, with `reserved` null for FreeLibrary.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_DETACH) kelbd48f::g_unloaded_by_process_end = reserved != nullptr;
+  return TRUE;
+}
+#endif
