@@ -99,11 +99,14 @@ class DatabaseState {
 // version, so that a lookup that runs two queries on one table never mixes
 // two versions of it, whatever a writer does in between.
 struct ReadTable {
-  std::uint64_t chemin_version;  // of the handle, when the table was read
-  std::string name;              // as the SQL text wrote it
-  bool quoted;
-  const TableFile* file;  // the file it was read from, whatever the name's spelling
+  std::uint64_t chemin_version = 0;  // of the handle, when the table was read
+  std::string name;                  // as the SQL text wrote it
+  bool quoted = false;
+  const TableFile* file = nullptr;  // the file it was read from, whatever the name's spelling
+  // The table, as HeldTable keeps it: `table` for planning (shapes kept by
+  // the process hold it), `lent` for the result.
   std::shared_ptr<const Table> table;
+  std::shared_ptr<const Table> lent;
 };
 
 class QueryState {
@@ -115,16 +118,22 @@ class QueryState {
   bool has_result = false;
   std::size_t current = 0;  // index into result.rows; == size when none
   std::string error;
-  std::string scratch;                 // a value read as text, for float and logical readings
-  std::vector<ReadTable> read_tables;  // every table read so far, at its version
+  std::string scratch;  // a value read as text, for float and logical readings
+  // Every table read so far, at its version. More distinct tables than any
+  // lookup reads; a query object that reads more reads the later ones at
+  // their current version.
+  static constexpr std::size_t kReadTables = 4;
+  ReadTable read_tables[kReadTables];
+  std::size_t read_count = 0;
 
   // The version of the table that an earlier query read under this name;
   // nullptr when none did.
-  const std::shared_ptr<const Table>* ReadBefore(std::uint64_t chemin_version,
-                                                 const std::string& name, bool quoted) const {
-    for (const ReadTable& read : read_tables) {
+  const ReadTable* ReadBefore(std::uint64_t chemin_version, const std::string& name,
+                              bool quoted) const {
+    for (std::size_t i = 0; i < read_count; ++i) {
+      const ReadTable& read = read_tables[i];
       if (read.chemin_version == chemin_version && read.quoted == quoted && read.name == name) {
-        return &read.table;
+        return &read;
       }
     }
     return nullptr;
@@ -132,17 +141,27 @@ class QueryState {
   // The version to read of the table `held` (found under `name`): the one an
   // earlier query read from the same file under another spelling, else the
   // one found, which later queries then read.
-  const std::shared_ptr<const Table>& Read(std::uint64_t chemin_version, const std::string& name,
-                                           bool quoted, const HeldTable& held) {
-    const std::shared_ptr<const Table>* table = &held.lent;
-    for (const ReadTable& read : read_tables) {
-      if (read.chemin_version == chemin_version && read.file == held.file.get()) {
-        table = &read.table;
+  ReadTable Read(std::uint64_t chemin_version, const std::string& name, bool quoted,
+                 const HeldTable& held) {
+    ReadTable found;
+    found.chemin_version = chemin_version;
+    found.quoted = quoted;
+    found.file = held.file.get();
+    found.table = held.table;
+    found.lent = held.lent;
+    for (std::size_t i = 0; i < read_count; ++i) {
+      if (read_tables[i].chemin_version == chemin_version && read_tables[i].file == found.file) {
+        found.table = read_tables[i].table;
+        found.lent = read_tables[i].lent;
         break;
       }
     }
-    read_tables.push_back(ReadTable{chemin_version, name, quoted, held.file.get(), *table});
-    return read_tables.back().table;
+    if (read_count < kReadTables) {
+      ReadTable& kept = read_tables[read_count++];
+      kept = found;
+      kept.name = name;
+    }
+    return found;
   }
 
   bool HasRow() const { return has_result && current < result.rows.size(); }
@@ -157,7 +176,11 @@ class QueryState {
     current = 0;
     error.clear();
     scratch.clear();
-    read_tables.clear();
+    for (std::size_t i = 0; i < read_count; ++i) {
+      read_tables[i].table.reset();
+      read_tables[i].lent.reset();
+    }
+    read_count = 0;
   }
   // The result column read as `name`: its alias or name first, then the
   // table name of a selected column; -1 when none.
@@ -323,17 +346,20 @@ void RunQuery(QueryState& state, const char* sql) {
   DatabaseDirectory* directory = state.database_state.Directory(handle, state.error);
   if (directory == nullptr) return;
   const Statement& statement = scratch.shape().statement;
-  const std::shared_ptr<const Table>* table =
-      state.ReadBefore(handle.chemin_version, statement.table, statement.table_quoted);
-  if (table == nullptr) {
+  ReadTable read;
+  if (const ReadTable* before =
+          state.ReadBefore(handle.chemin_version, statement.table, statement.table_quoted)) {
+    read.table = before->table;
+    read.lent = before->lent;
+  } else {
     const HeldTable* held =
         directory->Open(statement.table, statement.table_quoted, handle.tables, state.error);
     if (held == nullptr) return;
-    table = &state.Read(handle.chemin_version, statement.table, statement.table_quoted, *held);
+    read = state.Read(handle.chemin_version, statement.table, statement.table_quoted, *held);
   }
-  if (!PlanShape(scratch, *table, state.error)) return;
+  if (!PlanShape(scratch, read.table, state.error)) return;
   const PreparedStatement& prepared = scratch.shape();
-  Execute(prepared.statement, prepared.plan, scratch.parameters, *table, scratch.execute,
+  Execute(prepared.statement, prepared.plan, scratch.parameters, read.lent, scratch.execute,
           state.result);
   state.has_result = true;
   state.current = 0;
