@@ -4,6 +4,8 @@
 #include <limits>
 #include <vector>
 
+#include "Limits.h"
+
 namespace kelbd48f {
 
 namespace {
@@ -33,6 +35,7 @@ class CsvCursor {
       : at_(bytes.data()), end_(bytes.data() + bytes.size()), line_(line) {}
 
   bool AtEnd() const { return at_ == end_; }
+  const char* position() const { return at_; }
   // At an empty line (the cursor being at the start of a record).
   bool AtLineEnd() const {
     return at_ != end_ && (*at_ == '\n' || (*at_ == '\r' && at_ + 1 != end_ && at_[1] == '\n'));
@@ -201,6 +204,15 @@ bool SmallInteger(std::string_view text, std::int32_t& value) {
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
+// A text converted to UTF-16 (what some editors save by default) starts
+// with one of these, and holds a NUL byte beside every ASCII character.
+bool StartsAsUtf16(std::string_view bytes) {
+  return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+const char kLooksLikeUtf16[] =
+    "the file looks like UTF-16 text; table files hold one byte per character (code page 1252, "
+    "or UTF-8)";
+
 // The end of the last whole record in bytes[from...] (just past its line
 // end), or 0 when there is none; `quoted` tells whether bytes[from] is
 // inside a quoted field, and then whether the end of `bytes` is. Quotes
@@ -238,6 +250,10 @@ class CsvStream::Loader {
     if (first_) {
       first_ = false;
       if (bytes.substr(0, 3) == kByteOrderMark) bytes.remove_prefix(3);
+      if (bytes.substr(0, 3) == kByteOrderMark) {
+        return Fail(1, "the file starts with two byte order marks (converted to UTF-8 twice?)");
+      }
+      if (StartsAsUtf16(bytes)) return Fail(1, kLooksLikeUtf16);
       if (bytes.empty()) return true;
     }
     cursor_ = CsvCursor(bytes, cursor_.line());
@@ -271,6 +287,14 @@ class CsvStream::Loader {
     return true;
   }
 
+  // A record (its line end included) longer than kMaxRecordBytes at `line`.
+  bool RecordTooLong(std::size_t line) {
+    return Fail(line,
+                "record too long: the limit is " + std::to_string(kMaxRecordBytes) + " bytes");
+  }
+  // The line of the record that the next bytes continue.
+  std::size_t line() const { return cursor_.line(); }
+
   // The table, once every byte was fed; nullptr with `error` set otherwise.
   std::unique_ptr<Table> Finish(std::string& error) {
     if (!failed_ && !builder_) Fail(1, "empty file, no header");
@@ -292,6 +316,9 @@ class CsvStream::Loader {
     return false;
   }
   bool FailField(const std::string& fault) { return Fail(cursor_.field_line(), fault); }
+  static std::string FieldTooLong() {
+    return "field too long: the limit is " + std::to_string(kMaxFieldBytes) + " bytes";
+  }
   bool FailCursor() { return Fail(cursor_.fault_line(), cursor_.fault()); }
   // A fault in field `field` (from 0) of a record, told with the column
   // it is in, by number and name.
@@ -326,6 +353,11 @@ class CsvStream::Loader {
     while (delimiter == Delimiter::Comma) {
       std::string_view field;
       if (!cursor_.NextField(field, delimiter)) return FailCursor();
+      if (field.find('\0') != std::string_view::npos) return Fail(1, kLooksLikeUtf16);
+      if (field.size() > kMaxFieldBytes) {
+        return FailField("header field " + std::to_string(header_.size() + 1) + ": " +
+                         FieldTooLong());
+      }
       const std::size_t colon = field.rfind(':');
       std::string_view name = field.substr(0, colon);
       ColumnType type = ColumnType::Text;
@@ -359,6 +391,7 @@ class CsvStream::Loader {
 
   bool ReadRecord() {
     const std::size_t record_line = cursor_.line();
+    const char* const record_start = cursor_.position();
     const std::vector<Column>& columns = builder_->columns();
     std::size_t fields = 0;
     Delimiter delimiter = Delimiter::Comma;
@@ -376,8 +409,12 @@ class CsvStream::Loader {
       }
       std::string_view field;
       if (!cursor_.NextField(field, delimiter)) return FailCursorIn(fields);
+      if (field.size() > kMaxFieldBytes) return FailField(InColumn(fields, FieldTooLong()));
       if (fields < columns.size() && !Store(fields, field)) return false;
       ++fields;
+    }
+    if (static_cast<std::size_t>(cursor_.position() - record_start) > kMaxRecordBytes) {
+      return RecordTooLong(record_line);
     }
     if (fields != columns.size()) {
       std::string fault = "record has " + std::to_string(fields) +
@@ -454,14 +491,21 @@ bool CsvStream::Take(std::string_view bytes) {
     const std::size_t end = LastRecordEnd(bytes, 0, quoted_);
     if (!loader_->Feed(bytes.substr(0, end))) return false;
     pending_.assign(bytes.data() + end, bytes.size() - end);
-    return true;
+  } else {
+    const std::size_t scanned = pending_.size();
+    pending_.append(bytes.data(), bytes.size());
+    const std::size_t end = LastRecordEnd(pending_, scanned, quoted_);
+    if (end != 0) {
+      if (!loader_->Feed(std::string_view(pending_).substr(0, end))) return false;
+      pending_.erase(0, end);
+    }
   }
-  const std::size_t scanned = pending_.size();
-  pending_.append(bytes.data(), bytes.size());
-  const std::size_t end = LastRecordEnd(pending_, scanned, quoted_);
-  if (end == 0) return true;
-  if (!loader_->Feed(std::string_view(pending_).substr(0, end))) return false;
-  pending_.erase(0, end);
+  // A record still without its end, already longer than any may be: the
+  // rest of it is not kept.
+  if (pending_.size() > kMaxRecordBytes) {
+    std::string().swap(pending_);
+    return loader_->RecordTooLong(loader_->line());
+  }
   return true;
 }
 

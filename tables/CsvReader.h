@@ -10,7 +10,8 @@
 // CR or LF quoted, inner quotes doubled, records ending in LF or CR LF), an
 // optional UTF-8 byte order mark first. The first record is the header, one
 // NAME:type per column (text, number or logical; a bare NAME is text), at
-// most kMaxColumns of them. Bytes are kept as they are. Blank lines at the
+// most kMaxColumns of them (the limits of a file are in Limits.h). Bytes are
+// kept as they are. Blank lines at the
 // end are ignored; one inside a table of several columns is a fault (in a
 // table of one column it is an empty value). Any fault rejects the whole
 // file.
@@ -23,14 +24,10 @@
 #include <string>
 #include <string_view>
 
+#include "Limits.h"
 #include "Table.h"
 
 namespace kelbd48f {
-
-// Reading a value skips the fields before it in its row, and a name is found
-// by comparing it with each column's: a wider table would make a query on it
-// cost the square of its width.
-constexpr std::size_t kMaxColumns = 1000;
 
 // The table, or nullptr with `error` set to "FILE:LINE: fault" (FILE being
 // `file` as given, LINE counted from 1).

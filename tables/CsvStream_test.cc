@@ -82,8 +82,9 @@ TEST(CsvStream, RowsAreWalkedAndFoundByPlace) {
 }
 
 TEST(TableRows, NumbersKeepTheirExactValue) {
-  // Small integers, decimals kept as an integer and a power of ten, and
-  // doubles: each reads back as the double its text reads as.
+  // Small integers, decimals kept as an integer and a power of ten,
+  // doubles and whole numbers of 64 bits: each reads back as the number its
+  // text reads as, whole numbers exactly.
   const char* const numbers[] = {"0",
                                  "-128",
                                  "40000",
@@ -102,7 +103,11 @@ TEST(TableRows, NumbersKeepTheirExactValue) {
                                  "1e-30",
                                  "3.14159265358979",
                                  "4.9e-324",
-                                 "1.7976931348623157e308"};
+                                 "1.7976931348623157e308",
+                                 "9007199254740993",
+                                 "-9223372036854775808",
+                                 "9223372036854775807",
+                                 "1e18"};
   std::string file = "N:number\n";
   for (const char* number : numbers) file += std::string(number) + "\n";
   std::string error;
@@ -110,11 +115,52 @@ TEST(TableRows, NumbersKeepTheirExactValue) {
   ASSERT_TRUE(table) << error;
   std::size_t index = 0;
   for (kelbd48f::RowCursor cursor(*table); !cursor.done(); cursor.Next(), ++index) {
-    double expected = 0;
-    ASSERT_TRUE(kelbd48f::ParseDecimal(numbers[index], expected));
-    EXPECT_EQ(table->value(cursor.row(), 0).number, expected) << numbers[index];
+    kelbd48f::Value expected;
+    ASSERT_TRUE(kelbd48f::ParseNumber(numbers[index], expected));
+    EXPECT_TRUE(kelbd48f::SameNumber(table->value(cursor.row(), 0), expected)) << numbers[index];
   }
   EXPECT_EQ(index, sizeof numbers / sizeof numbers[0]);
+}
+
+// The file as ReadStableFile gives it, 512 KiB at a time; the error, or
+// "rows N" for a table that loaded.
+std::string LoadedInBlocks(const std::string& file, std::size_t* taken = nullptr) {
+  constexpr std::size_t kBlock = 512 * 1024;
+  CsvStream stream("T.csv", file.size());
+  std::size_t at = 0;
+  while (at < file.size() && stream.Take(std::string_view(file).substr(at, kBlock))) at += kBlock;
+  if (taken != nullptr) *taken = at;
+  std::string error;
+  const std::unique_ptr<Table> table = stream.Finish(error);
+  return table ? "rows " + std::to_string(table->row_count()) : error;
+}
+
+TEST(CsvStream, FieldsAndRecordsUpToTheirLimits) {
+  using kelbd48f::kMaxFieldBytes;
+  using kelbd48f::kMaxRecordBytes;
+  const std::string field_error = "T.csv:2: column 1 'A': field too long: the limit is " +
+                                  std::to_string(kMaxFieldBytes) + " bytes";
+  const std::string record_error =
+      "T.csv:2: record too long: the limit is " + std::to_string(kMaxRecordBytes) + " bytes";
+  // A record of A, a comma, B and its line end.
+  const auto file = [](std::size_t a, std::size_t b) {
+    return "A,B\n" + std::string(a, 'a') + "," + std::string(b, 'b') + "\nx,y\n";
+  };
+  const std::size_t rest = kMaxRecordBytes - kMaxFieldBytes - 2;
+  EXPECT_EQ(LoadedInBlocks(file(kMaxFieldBytes, 1)), "rows 2");
+  EXPECT_EQ(LoadedInBlocks(file(kMaxFieldBytes + 1, 1)), field_error);
+  EXPECT_EQ(LoadedInBlocks(file(kMaxFieldBytes, rest)), "rows 2");
+  EXPECT_EQ(LoadedInBlocks(file(kMaxFieldBytes, rest + 1)), record_error);
+  // Whole, as ReadCsvTable takes a file.
+  std::string error;
+  EXPECT_FALSE(kelbd48f::ReadCsvTable(file(kMaxFieldBytes, rest + 1), "T.csv", error));
+  EXPECT_EQ(error, record_error);
+  // A record that does not end is refused once it is too long, before the
+  // rest of the file is read.
+  std::size_t taken = 0;
+  const std::string endless = "A,B\n" + std::string(2 * kMaxRecordBytes, 'a');
+  EXPECT_EQ(LoadedInBlocks(endless, &taken), record_error);
+  EXPECT_LT(taken, kMaxRecordBytes + 1024 * 1024);
 }
 
 }  // namespace

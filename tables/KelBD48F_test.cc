@@ -2,6 +2,7 @@
 // of table files and of SQL texts, and the hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -225,7 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
             "SELECT NAME FROM T WHERE ()AND NAME = ''",
             "syntax error at line 1, column 27: expected a column, a quoted text or a number, "
             "found \")\""},
-        ErrorCase{"SELECT NAME FROM T WHERE NAME = 'a", "text literal opened at line 1, column 33"},
+        // A value holding a NUL byte ends the C string of the text there.
+        ErrorCase{"SELECT NAME FROM T WHERE NAME = 'a\0b'",
+                  "text literal opened at line 1, column 33 is not closed: the SQL text ends "
+                  "inside it (a value holding a NUL byte ends the text there), so the query did "
+                  "not run"},
         ErrorCase{"SELECT NAME FROM T WHERE NAME = 'a' AND", "syntax error at line 1, column 40"},
         ErrorCase{"SELECT NAME FROM T WHERE NAME LIKE NOTE",
                   "syntax error at line 1, column 36: expected a quoted pattern"},
@@ -260,15 +265,85 @@ TEST(QueryError, AColumnNamedWithABlankIsPointedAt) {
   EXPECT_EQ(engine.Run("SELECT NOPE FROM T").error, "no column NOPE in table T (" + file + ")");
 }
 
-TEST(QueryError, NestingTooDeepIsRefused) {
+// The limits of an SQL text: one at a limit runs, one past it is refused,
+// the error saying what was too long or too many, where, and the limit.
+struct LimitCase {
+  const char* what;
+  std::size_t limit;
+  std::string (*sql)(std::size_t count);  // a text with `count` of what is limited
+  const char* error;                      // the start of the error past the limit
+};
+void PrintTo(const LimitCase& limit, std::ostream* out) {
+  *out << limit.what;
+}
+
+std::string Repeated(std::size_t count, const std::string& text) {
+  std::string repeated;
+  repeated.reserve(count * text.size());
+  for (std::size_t i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
+
+class LimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitTest, RunsAtTheLimitAndIsRefusedPastIt) {
   TestDatabase db({{"T", kTable}});
   Engine engine(db.path());
-  const std::string sql = "SELECT NAME FROM T WHERE " + std::string(100000, '(') + "NAME = 'a'" +
-                          std::string(100000, ')');
-  const Outcome outcome = engine.Run(sql);
-  EXPECT_EQ(outcome.ran, 0);
-  EXPECT_EQ(outcome.error, "condition nested too deeply");
+  const LimitCase& limit = GetParam();
+  const Outcome at = engine.Run(limit.sql(limit.limit));
+  EXPECT_EQ(at.ran, 1) << at.error;
+  const Outcome past = engine.Run(limit.sql(limit.limit + 1));
+  EXPECT_EQ(past.ran, 0);
+  EXPECT_EQ(past.error.substr(0, std::string(limit.error).size()), limit.error) << past.error;
+  const std::string end = "the limit is " + std::to_string(limit.limit);
+  EXPECT_GE(past.error.size(), end.size());
+  EXPECT_EQ(past.error.substr(past.error.size() - std::min(end.size(), past.error.size())), end);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sql, LimitTest,
+    ::testing::Values(LimitCase{"bytes of the text", 1000000,
+                                [](std::size_t count) {
+                                  std::string sql = "SELECT NAME FROM T WHERE NAME = 'a'";
+                                  return sql + std::string(count - sql.size(), ' ');
+                                },
+                                "SQL text too long: 1000001 bytes"},
+                      LimitCase{"terms", 10000,
+                                [](std::size_t count) {
+                                  return "SELECT NAME FROM T WHERE NAME = 'a'" +
+                                         Repeated(count - 1, " OR QTY < 2");
+                                },
+                                "too many terms in the condition at line 1, column "},
+                      LimitCase{"parentheses", 200,
+                                [](std::size_t count) {
+                                  return "SELECT NAME FROM T WHERE " + std::string(count, '(') +
+                                         "NAME = 'a'" + std::string(count, ')');
+                                },
+                                "condition nested too deeply at line 1, column "},
+                      LimitCase{"NOTs", 200,
+                                [](std::size_t count) {
+                                  return "SELECT NAME FROM T WHERE " + Repeated(count, "NOT ") +
+                                         "NAME = 'a'";
+                                },
+                                "condition nested too deeply at line 1, column "},
+                      LimitCase{"values of IN lists", 10000,
+                                [](std::size_t count) {
+                                  return "SELECT NAME FROM T WHERE NAME IN ('a'" +
+                                         Repeated(count / 2 - 1, ", 'b'") + ") OR QTY IN (1" +
+                                         Repeated(count - count / 2 - 1, ", 2") + ")";
+                                },
+                                "too many values in IN lists at line 1, column "},
+                      LimitCase{"ORDER BY keys", 100,
+                                [](std::size_t count) {
+                                  return "SELECT NAME, QTY FROM T ORDER BY QTY" +
+                                         Repeated(count - 1, ", NAME");
+                                },
+                                "too many ORDER BY keys at line 1, column "},
+                      LimitCase{"selected columns", 1000,
+                                [](std::size_t count) {
+                                  return "SELECT NAME" + Repeated(count - 1, ", QTY") + " FROM T";
+                                },
+                                "too many columns in the select list at line 1, column "}));
 
 TEST(Query, ThousandsOfAndedEqualitiesGiveTheirRows) {
   // Each equality is a part of the condition with an index path of its own;
@@ -277,12 +352,12 @@ TEST(Query, ThousandsOfAndedEqualitiesGiveTheirRows) {
   TestDatabase db({{"T", kTable}});
   Engine engine(db.path());
   std::string sql = "SELECT NOTE FROM T WHERE NAME = 'b'";
-  for (int i = 0; i < 50000; ++i) sql += " AND QTY = 2 AND NAME = 'b'";
+  for (int i = 0; i < 4999; ++i) sql += " AND QTY = 2 AND NAME = 'b'";
   EXPECT_EQ(engine.Run(sql).rows, (Rows{"x", "y"}));
 }
 
 struct FileCase {
-  const char* csv;
+  std::string csv;
   const char* error;  // after "BAD.csv:"
 };
 void PrintTo(const FileCase& file, std::ostream* out) {
@@ -306,6 +381,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FileCase{"", "1: empty file, no header"},
         FileCase{"\xEF\xBB\xBF", "1: empty file, no header"},
+        FileCase{"\xEF\xBB\xBF\xEF\xBB\xBF"
+                 "A,B\n1,2\n",
+                 "1: the file starts with two byte order marks (converted to UTF-8 twice?)"},
+        // UTF-16 with either byte order mark, and without one.
+        FileCase{std::string("\xFF\xFE"
+                             "A\0,\0B\0\n\0"
+                             "1\0,\0"
+                             "2\0\n\0",
+                             18),
+                 "1: the file looks like UTF-16 text; table files hold one byte per character "
+                 "(code page 1252, or UTF-8)"},
+        FileCase{std::string("\xFE\xFF"
+                             "\0A\0,\0B\0\n",
+                             10),
+                 "1: the file looks like UTF-16 text; table files hold one byte per character "
+                 "(code page 1252, or UTF-8)"},
+        FileCase{std::string("A\0,\0B\0\n\0"
+                             "1\0,\0"
+                             "2\0\n\0",
+                             16),
+                 "1: the file looks like UTF-16 text; table files hold one byte per character "
+                 "(code page 1252, or UTF-8)"},
         FileCase{"A,B\n1,2\n\"3,4\n5,6\n", "3: column 1 'A': quoted field not closed"},
         FileCase{"A,B\n1,2\n3\n", "3: record has 1 field, header has 2: column 2 'B' is missing"},
         FileCase{"A,B\n1,2\n3,4,5\n",

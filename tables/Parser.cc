@@ -2,15 +2,12 @@
 
 #include <limits>
 
+#include "Limits.h"
 #include "Tokenizer.h"
 
 namespace kelbd48f {
 
 namespace {
-
-// Parentheses and NOTs deeper than this are refused rather than risking the
-// stack on a hostile text.
-constexpr int kMaxDepth = 200;
 
 // A text literal's body with each '' read as one quote.
 void Undoubled(std::string_view body, std::string& text) {
@@ -97,6 +94,11 @@ class StatementParser {
     error_ = std::move(message);
     return false;
   }
+  // A limit of Limits.h passed at the current token.
+  bool TooMany(const char* what, std::size_t limit) {
+    return Fail(std::string(what) + " at " + PlaceInText(sql_, Peek().offset) + ": the limit is " +
+                std::to_string(limit));
+  }
   bool Expected(const std::string& what) {
     const Token& token = Peek();
     std::string found;
@@ -131,6 +133,9 @@ class StatementParser {
       return true;
     }
     do {
+      if (statement_.items.size() == kMaxSelectedColumns) {
+        return TooMany("too many columns in the select list", kMaxSelectedColumns);
+      }
       if (!ParseItem()) return false;
     } while (Accept(TokenKind::Comma));
     return true;
@@ -168,6 +173,9 @@ class StatementParser {
     Next();
     if (!ExpectKeyword(Keyword::By, "BY")) return false;
     do {
+      if (statement_.order.size() == kMaxOrderKeys) {
+        return TooMany("too many ORDER BY keys", kMaxOrderKeys);
+      }
       if (!ParseOrderKey()) return false;
     } while (Accept(TokenKind::Comma));
     return true;
@@ -245,7 +253,7 @@ class StatementParser {
   }
 
   bool ParseOr(int& result, int depth) {
-    if (depth > kMaxDepth) return Fail("condition nested too deeply");
+    if (depth > kMaxDepth) return TooDeep();
     const std::size_t base = parts_.size();
     do {
       int part = -1;
@@ -267,8 +275,10 @@ class StatementParser {
     return true;
   }
 
+  bool TooDeep() { return TooMany("condition nested too deeply", kMaxDepth); }
+
   bool ParseNot(int& result, int depth) {
-    if (depth > kMaxDepth) return Fail("condition nested too deeply");
+    if (depth > kMaxDepth) return TooDeep();
     if (!IsKeyword(Peek(), Keyword::Not)) return ParseAtom(result, depth);
     Next();
     int inner = -1;
@@ -318,6 +328,7 @@ class StatementParser {
       if (!Accept(TokenKind::RightParen)) return Expected("')'");
       return true;
     }
+    if (++terms_ > kMaxTerms) return TooMany("too many terms in the condition", kMaxTerms);
     Expr expr;
     expr.first = OperandCount();
     if (!ParseOperand()) return false;
@@ -370,6 +381,9 @@ class StatementParser {
     expr.kind = ExprKind::In;
     if (!Accept(TokenKind::LeftParen)) return Expected("'('");
     do {
+      if (++in_literals_ > kMaxInLiterals) {
+        return TooMany("too many values in IN lists", kMaxInLiterals);
+      }
       if (!ParseOperand()) return false;
     } while (Accept(TokenKind::Comma));
     if (!Accept(TokenKind::RightParen)) return Expected("',' or ')'");
@@ -415,6 +429,8 @@ class StatementParser {
   const std::vector<Token>& tokens_;
   std::vector<int>& parts_;  // the parts of the ORs and ANDs being parsed
   std::size_t at_ = 0;
+  std::size_t terms_ = 0;        // atoms of the condition so far
+  std::size_t in_literals_ = 0;  // operands of IN lists so far
   Statement& statement_;
   std::string& error_;
 };

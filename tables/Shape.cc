@@ -4,6 +4,8 @@
 #include <cstring>
 #include <shared_mutex>
 
+#include "Limits.h"
+
 namespace kelbd48f {
 
 namespace {
@@ -162,6 +164,11 @@ void RecordSlots(std::string_view sql, const std::vector<Literal>& literals,
 
 bool PrepareShape(std::string_view sql, QueryScratch& scratch, std::string& error) {
   scratch.parsed.reset();
+  if (sql.size() > kMaxSqlBytes) {
+    error = "SQL text too long: " + std::to_string(sql.size()) + " bytes, the limit is " +
+            std::to_string(kMaxSqlBytes);
+    return false;
+  }
   if (MatchesRecent(sql, scratch)) {
     return BindParameters(sql, scratch.literals, scratch.parameters, scratch.texts, error);
   }

@@ -223,7 +223,11 @@ class Scanner {
     bool doubled = false;
     const std::size_t end = TextEnd(sql_, start, doubled);
     if (end == std::string_view::npos) {
-      return Fail("text literal opened at " + PlaceInText(sql_, start) + " is not closed");
+      // The SQL text reaches ExecQuery as a C string: a value holding a NUL
+      // byte ends it there, inside the value's literal.
+      return Fail("text literal opened at " + PlaceInText(sql_, start) +
+                  " is not closed: the SQL text ends inside it (a value holding a NUL byte ends "
+                  "the text there), so the query did not run");
     }
     Add(TokenKind::Text, sql_.substr(start + 1, end - start - 2), start).doubled_quote = doubled;
     at_ = end;
