@@ -186,16 +186,7 @@ class QueryState {
   // table name of a selected column; -1 when none.
   int FindColumn(const char* name) const {
     if (!has_result || name == nullptr) return -1;
-    for (std::size_t i = 0; i < result.columns.size(); ++i) {
-      if (SameName(result.columns[i].name, name)) return static_cast<int>(i);
-    }
-    for (std::size_t i = 0; i < result.columns.size(); ++i) {
-      const int column = result.columns[i].column;
-      if (column != kCountColumn && SameName(result.table->column(column).name(), name)) {
-        return static_cast<int>(i);
-      }
-    }
-    return -1;
+    return result.FindColumn(name);
   }
   // The current row's value of result column `name`; false when there is
   // no such column or no current row.

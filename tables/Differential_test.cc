@@ -392,21 +392,15 @@ class Generator {
         sql.Add(Keyword("NULL"));
         return sql;
       }
-      case 2: {
+      case 2:
         if (column.type == ColumnType::Logical) break;
-        sql.Add(name + " ");
-        if (Chance(0.3)) sql.Add(Keyword("NOT") + " ");
-        sql.Add(Keyword("BETWEEN") + " ");
-        sql.Add(Literal(column.type, true));
-        sql.Add(" " + Keyword("AND") + " ");
-        sql.Add(Literal(column.type, true));
-        return sql;
-      }
+        return Between(column);
       case 3: {
         sql.Add(name + " ");
         if (Chance(0.3)) sql.Add(Keyword("NOT") + " ");
         sql.Add(Keyword("IN") + Blank() + "(");
-        const int items = Uniform(1, 3);
+        // Long lists now and then: looked up as one set of values.
+        const int items = Chance(0.2) ? Uniform(8, 12) : Uniform(1, 3);
         for (int i = 0; i < items; ++i) {
           if (i) sql.Add("," + Blank());
           sql.Add(Literal(column.type, false));
@@ -427,10 +421,16 @@ class Generator {
       default:
         break;
     }
-    // column op literal, the literal on either side
+    return Comparison(column);
+  }
+
+  // column op literal, the literal on either side
+  Sql Comparison(const ColumnDef& column) {
+    const std::string name = Name(column.name);
     const bool ordering = column.type != ColumnType::Logical || Chance(0.3);
     const std::string op = Operator(ordering);
     const Sql literal = Literal(column.type, op != "=" && op != "<>" && op != "!=");
+    Sql sql;
     if (Chance(0.2)) {
       sql.Add(literal);
       sql.Add(Blank() + Mirrored(op) + Blank() + name);
@@ -438,6 +438,34 @@ class Generator {
       sql.Add(name + Blank() + op + Blank());
       sql.Add(literal);
     }
+    return sql;
+  }
+
+  Sql Between(const ColumnDef& column) {
+    Sql sql;
+    sql.Add(Name(column.name) + " ");
+    if (Chance(0.3)) sql.Add(Keyword("NOT") + " ");
+    sql.Add(Keyword("BETWEEN") + " ");
+    sql.Add(Literal(column.type, true));
+    sql.Add(" " + Keyword("AND") + " ");
+    sql.Add(Literal(column.type, true));
+    return sql;
+  }
+
+  // Comparisons of one column, enough of them joined by OR or by AND that
+  // they are evaluated together as one set of ranges.
+  Sql Chain(const TableData& table) {
+    const ColumnDef& column = AnyColumn(table);
+    const bool is_and = Chance(0.5);
+    const int parts = Uniform(8, 12);
+    Sql sql;
+    sql.Add("(");
+    for (int i = 0; i < parts; ++i) {
+      if (i) sql.Add(" " + Keyword(is_and ? "AND" : "OR") + " ");
+      sql.Add(column.type != ColumnType::Logical && Chance(0.3) ? Between(column)
+                                                                : Comparison(column));
+    }
+    sql.Add(")");
     return sql;
   }
 
@@ -450,6 +478,7 @@ class Generator {
   }
 
   Sql Condition(const TableData& table, int depth) {
+    if (depth < 3 && Chance(0.1)) return Chain(table);
     const int kind = depth >= 3 ? 0 : Uniform(0, 5);
     if (kind <= 2) return Atom(table);
     Sql sql;

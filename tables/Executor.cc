@@ -32,6 +32,51 @@ bool MatchesLike(std::string_view text, std::string_view pattern) {
   return p == pattern.size();
 }
 
+int Result::FindColumn(std::string_view name) const {
+  constexpr std::size_t kNarrow = 16;
+  const auto table_name = [&](std::size_t i) -> std::string_view {
+    const int column = columns[i].column;
+    return column != kCountColumn ? std::string_view(table->column(column).name())
+                                  : std::string_view();
+  };
+  if (columns.size() <= kNarrow) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      ++names_compared_;
+      if (SameName(columns[i].name, name)) return static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      ++names_compared_;
+      if (columns[i].column != kCountColumn && SameName(table_name(i), name)) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+  if (names_.empty()) {
+    names_.reserve(2 * columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      names_.emplace_back(HashName(columns[i].name), i);
+      if (columns[i].column != kCountColumn) {
+        names_.emplace_back(HashName(table_name(i)), columns.size() + i);
+      }
+    }
+    std::sort(names_.begin(), names_.end());
+  }
+  // Of the places with the name's hash, the first that is the name.
+  const std::uint64_t hash = HashName(name);
+  std::size_t found = 2 * columns.size();
+  for (auto at =
+           std::lower_bound(names_.begin(), names_.end(), std::make_pair(hash, std::size_t{0}));
+       at != names_.end() && at->first == hash; ++at) {
+    const std::size_t i = at->second < columns.size() ? at->second : at->second - columns.size();
+    const std::string_view candidate =
+        at->second < columns.size() ? std::string_view(columns[i].name) : table_name(i);
+    if (at->second < found && SameName(candidate, name)) found = at->second;
+  }
+  if (found == 2 * columns.size()) return -1;
+  return static_cast<int>(found < columns.size() ? found : found - columns.size());
+}
+
 namespace {
 
 enum class Truth : std::uint8_t { False, True, Unknown };
@@ -48,20 +93,36 @@ bool NumberOf(const Value& value, Value& number) {
   return true;
 }
 
-bool NumberLess(const Value& a, const Value& b) {
-  return CompareNumbers(a, b) < 0;
-}
+// Lists and chains shorter than this are compared term by term: gathering
+// them would cost more than it saves.
+constexpr std::size_t kShortList = 8;
 
 class Evaluator {
  public:
   Evaluator(const Statement& statement, const std::vector<Value>& parameters, const Table& table,
             ExecuteScratch& scratch)
       : statement_(statement), parameters_(parameters), table_(table), scratch_(scratch) {
-    CollectNumberLists();
+    Prepare();
   }
 
   // Whether the expression is true for the row (not false, not unknown).
   bool Holds(int expr, RowId row) { return Evaluate(expr, row) == Truth::True; }
+
+  // The terms that every row must pass, in their order, gathered as the
+  // terms of an AND when they are many.
+  void PrepareChecks(const std::vector<std::pair<std::size_t, int>>& checks) {
+    if (checks.size() < kShortList) {
+      checks_.rest_first = scratch_.rest.size();
+      for (const auto& check : checks) scratch_.rest.push_back(check.second);
+      checks_.rest = checks.size();
+      return;
+    }
+    checks_ = Group(
+        checks.size(), [&](std::size_t i) { return checks[i].second; },
+        RangeSet::Combine::Intersection);
+  }
+  // Whether the row passes every term given to PrepareChecks.
+  bool PassesChecks(RowId row) { return Combined(checks_, Truth::False, row) == Truth::True; }
 
  private:
   Value ValueOf(const Operand& operand, RowId row) const {
@@ -110,11 +171,17 @@ class Evaluator {
 
   Truth Evaluate(int index, RowId row) {
     const Expr& expr = statement_.exprs[index];
+    const std::int32_t fast = scratch_.fast[index];
+    if (expr.kind != ExprKind::Or && expr.kind != ExprKind::And && expr.kind != ExprKind::Not) {
+      ++scratch_.comparisons;
+    }
     switch (expr.kind) {
       case ExprKind::Or:
-        return AnyOf(expr, row);
-      case ExprKind::And:
-        return AllOf(expr, row);
+      case ExprKind::And: {
+        const Truth decisive = expr.kind == ExprKind::Or ? Truth::True : Truth::False;
+        return fast != kOneByOne ? Combined(scratch_.grouped[fast], decisive, row)
+                                 : Combined(expr, decisive, row);
+      }
       case ExprKind::Not:
         return Not(Evaluate(Child(expr, 0), row));
       case ExprKind::Compare:
@@ -122,8 +189,8 @@ class Evaluator {
       case ExprKind::Between:
         return Negated(expr, Between(expr, row));
       case ExprKind::In:
-        return Negated(expr, scratch_.number_lists[index].count != 0 ? InNumbers(expr, index, row)
-                                                                     : In(expr, row));
+        return Negated(
+            expr, fast != kOneByOne ? InSet(expr, scratch_.in_sets[fast], row) : In(expr, row));
       case ExprKind::IsNull: {
         const bool null = ValueOf(OperandAt(expr, 0), row).null;
         return null != expr.negated ? Truth::True : Truth::False;
@@ -136,21 +203,29 @@ class Evaluator {
 
   static Truth Negated(const Expr& expr, Truth truth) { return expr.negated ? Not(truth) : truth; }
 
-  Truth AnyOf(const Expr& expr, RowId row) {
-    Truth result = Truth::False;
+  // An OR (`decisive` true: the first true part decides) or an AND
+  // (`decisive` false); unknown when no part decides and one is unknown.
+  Truth Combined(const Expr& expr, Truth decisive, RowId row) {
+    Truth result = Not(decisive);
     for (std::uint32_t i = 0; i < expr.count; ++i) {
       const Truth part = Evaluate(Child(expr, i), row);
-      if (part == Truth::True) return part;
+      if (part == decisive) return part;
       if (part == Truth::Unknown) result = part;
     }
     return result;
   }
 
-  Truth AllOf(const Expr& expr, RowId row) {
-    Truth result = Truth::True;
-    for (std::uint32_t i = 0; i < expr.count; ++i) {
-      const Truth part = Evaluate(Child(expr, i), row);
-      if (part == Truth::False) return part;
+  // The same over gathered terms: each group of ranges in one lookup.
+  Truth Combined(const GroupedTerms& terms, Truth decisive, RowId row) {
+    Truth result = Not(decisive);
+    for (std::size_t i = terms.groups_first; i < terms.groups_first + terms.groups; ++i) {
+      const Truth part = InRanges(scratch_.groups[i], row);
+      if (part == decisive) return part;
+      if (part == Truth::Unknown) result = part;
+    }
+    for (std::size_t i = terms.rest_first; i < terms.rest_first + terms.rest; ++i) {
+      const Truth part = Evaluate(scratch_.rest[i], row);
+      if (part == decisive) return part;
       if (part == Truth::Unknown) result = part;
     }
     return result;
@@ -192,6 +267,7 @@ class Evaluator {
     const Value subject = ValueOf(OperandAt(expr, 0), row);
     Truth found = Truth::False;
     for (std::uint32_t i = 1; i < expr.count; ++i) {
+      if (i > 1) ++scratch_.comparisons;
       const Truth equal =
           Holds(CompareOp::Equal, Compare(subject, ValueOf(OperandAt(expr, i), row)));
       if (equal == Truth::True) return equal;
@@ -200,48 +276,245 @@ class Evaluator {
     return found;
   }
 
-  // IN over number literals only: the subject is read as a number once and
-  // looked up among the literals, sorted, instead of being compared (and a
-  // text parsed again) once per literal.
-  Truth InNumbers(const Expr& expr, int index, RowId row) const {
+  // IN over literals only: the subject is looked up once among them (a text
+  // by its bytes, and by its numeric reading among the numbers) instead of
+  // being compared, and a text parsed again, once per literal.
+  Truth InSet(const Expr& expr, const ValueSet& set, RowId row) const {
     const Value subject = ValueOf(OperandAt(expr, 0), row);
     if (subject.null) return Truth::Unknown;
+    if (subject.type == ColumnType::Text && set.ContainsText(subject.text)) return Truth::True;
     Value number;
-    if (!NumberOf(subject, number)) return Truth::False;  // a text that is no number
-    const NumberList& list = scratch_.number_lists[index];
-    const Value* first = scratch_.numbers.data() + list.first;
-    return std::binary_search(first, first + list.count, number, NumberLess) ? Truth::True
-                                                                             : Truth::False;
+    if (!set.has_numbers() || !NumberOf(subject, number)) return Truth::False;
+    return set.ContainsNumber(number) ? Truth::True : Truth::False;
   }
 
-  // The sorted literals of each IN whose list holds number literals only,
-  // as long as looking them up beats comparing them one by one.
-  void CollectNumberLists() {
-    constexpr std::uint32_t kShortList = 8;
-    scratch_.number_lists.assign(statement_.exprs.size(), NumberList{});
-    scratch_.numbers.clear();
+  // A group of range comparisons of one column: unknown without a value,
+  // false for a text that the group's numbers cannot compare with.
+  Truth InRanges(const RangeGroup& group, RowId row) const {
+    ++scratch_.comparisons;
+    const Value subject = table_.value(row, static_cast<std::size_t>(group.column));
+    if (subject.null) return Truth::Unknown;
+    if (group.ranges.domain() == Domain::Bytes) {
+      return group.ranges.Contains(subject) ? Truth::True : Truth::False;
+    }
+    Value number;
+    if (!NumberOf(subject, number)) return Truth::False;
+    return group.ranges.Contains(number) ? Truth::True : Truth::False;
+  }
+
+  // The number that a literal stands for against a value of `type`, as
+  // Compare reads it; false when it stands for none.
+  static bool LiteralNumber(const Value& literal, ColumnType type, Value& number) {
+    bool logical = false;
+    if (literal.type == ColumnType::Text && type == ColumnType::Logical &&
+        ParseLogical(literal.text, logical)) {
+      number = Value::Integer(logical ? 1 : 0);
+      return true;
+    }
+    return NumberOf(literal, number);
+  }
+
+  // How each IN of literals, and each long OR or AND, is evaluated.
+  void Prepare() {
+    scratch_.fast.assign(statement_.exprs.size(), kOneByOne);
+    scratch_.grouped.clear();
+    scratch_.groups.clear();
+    scratch_.rest.clear();
+    in_sets_ = 0;
     for (std::size_t index = 0; index < statement_.exprs.size(); ++index) {
       const Expr& expr = statement_.exprs[index];
-      if (expr.kind != ExprKind::In || expr.count - 1 < kShortList) continue;
-      bool numbers = true;
-      for (std::uint32_t i = 1; numbers && i < expr.count; ++i) {
-        numbers = OperandAt(expr, i).kind == Operand::Kind::Number;
+      if (expr.kind == ExprKind::In && expr.count - 1 >= kShortList) {
+        PrepareIn(index);
+      } else if ((expr.kind == ExprKind::Or || expr.kind == ExprKind::And) &&
+                 expr.count >= kShortList) {
+        const GroupedTerms grouped = Group(
+            expr.count, [&](std::size_t i) { return Child(expr, static_cast<std::uint32_t>(i)); },
+            expr.kind == ExprKind::Or ? RangeSet::Combine::Union : RangeSet::Combine::Intersection);
+        if (grouped.groups != 0) {
+          scratch_.fast[index] = static_cast<std::int32_t>(scratch_.grouped.size());
+          scratch_.grouped.push_back(grouped);
+        }
       }
-      if (!numbers) continue;
-      const std::size_t first = scratch_.numbers.size();
-      for (std::uint32_t i = 1; i < expr.count; ++i) {
-        scratch_.numbers.push_back(parameters_[OperandAt(expr, i).parameter]);
-      }
-      std::sort(scratch_.numbers.begin() + static_cast<std::ptrdiff_t>(first),
-                scratch_.numbers.end(), NumberLess);
-      scratch_.number_lists[index] = NumberList{first, expr.count - 1};
     }
+  }
+
+  void PrepareIn(std::size_t index) {
+    const Expr& expr = statement_.exprs[index];
+    const Operand& subject = OperandAt(expr, 0);
+    if (subject.kind != Operand::Kind::Column) return;
+    for (std::uint32_t i = 1; i < expr.count; ++i) {
+      if (OperandAt(expr, i).kind == Operand::Kind::Column) return;
+    }
+    if (scratch_.in_sets.size() == in_sets_) scratch_.in_sets.emplace_back();
+    ValueSet& set = scratch_.in_sets[in_sets_];
+    set.Clear();
+    const ColumnType type = table_.column(static_cast<std::size_t>(subject.column)).type();
+    for (std::uint32_t i = 1; i < expr.count; ++i) {
+      const Value& literal = parameters_[OperandAt(expr, i).parameter];
+      Value number;
+      if (literal.type == ColumnType::Text && type == ColumnType::Text) {
+        set.AddText(literal.text);
+      } else if (LiteralNumber(literal, type, number)) {
+        set.AddNumber(number);
+      }  // else a text that no number equals
+    }
+    set.Seal();
+    scratch_.fast[index] = static_cast<std::int32_t>(in_sets_++);
+  }
+
+  // The key of a range comparison of a column with literals (its column,
+  // and whether it compares bytes or numbers), with its range in `low` and
+  // `high` (`nothing`: it holds no value); false for any other term.
+  bool RangeTerm(int index, std::uint64_t& key, Bound& low, Bound& high, bool& nothing) const {
+    const Expr& expr = statement_.exprs[index];
+    const Operand* literals[2] = {nullptr, nullptr};
+    const Operand* column = nullptr;
+    CompareOp op = expr.op;
+    if (expr.kind == ExprKind::Compare && op != CompareOp::NotEqual) {
+      column = &OperandAt(expr, 0);
+      literals[0] = &OperandAt(expr, 1);
+      if (column->kind != Operand::Kind::Column) {
+        std::swap(column, literals[0]);
+        op = Mirrored(op);
+      }
+    } else if (expr.kind == ExprKind::Between && !expr.negated) {
+      column = &OperandAt(expr, 0);
+      literals[0] = &OperandAt(expr, 1);
+      literals[1] = &OperandAt(expr, 2);
+    } else {
+      return false;
+    }
+    if (column->kind != Operand::Kind::Column) return false;
+    const std::size_t count = literals[1] != nullptr ? 2 : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (literals[i]->kind == Operand::Kind::Column) return false;
+    }
+    const ColumnType type = table_.column(static_cast<std::size_t>(column->column)).type();
+    // A text column compares with texts by bytes, with numbers by its
+    // texts' numeric readings; other columns by number.
+    Domain domain = Domain::Numbers;
+    if (type == ColumnType::Text) {
+      const bool text = literals[0]->kind == Operand::Kind::Text;
+      for (std::size_t i = 1; i < count; ++i) {
+        if ((literals[i]->kind == Operand::Kind::Text) != text) return false;
+      }
+      domain = text ? Domain::Bytes : Domain::Numbers;
+    }
+    Value values[2];
+    nothing = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Value& literal = parameters_[literals[i]->parameter];
+      if (domain == Domain::Bytes) {
+        values[i] = literal;
+      } else if (!LiteralNumber(literal, type, values[i])) {
+        nothing = true;  // compares with no value: false, or unknown without one
+      }
+    }
+    key = static_cast<std::uint64_t>(column->column) << 1 | (domain == Domain::Bytes ? 1 : 0);
+    if (nothing) return true;
+    low = Bound::Below();
+    high = Bound::Above();
+    if (expr.kind == ExprKind::Between) {
+      low = Bound::At(values[0], false);
+      high = Bound::At(values[1], false);
+      return true;
+    }
+    switch (op) {
+      case CompareOp::Equal:
+        low = Bound::At(values[0], false);
+        high = low;
+        break;
+      case CompareOp::Less:
+      case CompareOp::LessEqual:
+        high = Bound::At(values[0], op == CompareOp::Less);
+        break;
+      case CompareOp::Greater:
+      case CompareOp::GreaterEqual:
+        low = Bound::At(values[0], op == CompareOp::Greater);
+        break;
+      case CompareOp::NotEqual:
+        break;
+    }
+    return true;
+  }
+
+  static CompareOp Mirrored(CompareOp op) {
+    switch (op) {
+      case CompareOp::Less:
+        return CompareOp::Greater;
+      case CompareOp::LessEqual:
+        return CompareOp::GreaterEqual;
+      case CompareOp::Greater:
+        return CompareOp::Less;
+      case CompareOp::GreaterEqual:
+        return CompareOp::LessEqual;
+      default:
+        return op;
+    }
+  }
+
+  // Gathers `count` terms, the i-th given by term(i): the range
+  // comparisons of each column, when there are enough of them, into one set
+  // of ranges; the other terms kept in their order, to be evaluated one by
+  // one.
+  template <class Term>
+  GroupedTerms Group(std::size_t count, Term term, RangeSet::Combine combine) {
+    constexpr std::uint64_t kNoRange = ~std::uint64_t{0};
+    std::vector<std::pair<std::uint64_t, int>>& keyed = scratch_.keyed_terms;
+    keyed.clear();
+    Bound low;
+    Bound high;
+    bool nothing = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint64_t key = kNoRange;
+      if (!RangeTerm(term(i), key, low, high, nothing)) key = kNoRange;
+      keyed.emplace_back(key, static_cast<int>(i));
+    }
+    // By key, each key's terms in their order.
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const std::pair<std::uint64_t, int>& a,
+                        const std::pair<std::uint64_t, int>& b) { return a.first < b.first; });
+    GroupedTerms grouped;
+    grouped.groups_first = scratch_.groups.size();
+    std::vector<bool>& gathered = scratch_.gathered;
+    gathered.assign(count, false);
+    for (std::size_t at = 0; at < keyed.size();) {
+      std::size_t end = at + 1;
+      while (end < keyed.size() && keyed[end].first == keyed[at].first) ++end;
+      if (keyed[at].first == kNoRange || end - at < kShortList) {
+        at = end;
+        continue;
+      }
+      RangeGroup& group = scratch_.groups.emplace_back();
+      group.column = static_cast<int>(keyed[at].first >> 1);
+      group.ranges.Reset((keyed[at].first & 1) != 0 ? Domain::Bytes : Domain::Numbers, combine);
+      for (; at < end; ++at) {
+        std::uint64_t key = 0;
+        RangeTerm(term(static_cast<std::size_t>(keyed[at].second)), key, low, high, nothing);
+        if (nothing) {
+          group.ranges.AddNothing();
+        } else {
+          group.ranges.Add(low, high);
+        }
+        gathered[static_cast<std::size_t>(keyed[at].second)] = true;
+      }
+      group.ranges.Seal();
+    }
+    grouped.groups = scratch_.groups.size() - grouped.groups_first;
+    grouped.rest_first = scratch_.rest.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!gathered[i]) scratch_.rest.push_back(term(i));
+    }
+    grouped.rest = scratch_.rest.size() - grouped.rest_first;
+    return grouped;
   }
 
   const Statement& statement_;
   const std::vector<Value>& parameters_;
   const Table& table_;
   ExecuteScratch& scratch_;
+  std::size_t in_sets_ = 0;  // of scratch_.in_sets, the ones this statement uses
+  GroupedTerms checks_;
 };
 
 // The key that a literal gives for an index of `column`: its text for a
@@ -404,23 +677,51 @@ void KeepDistinct(const Table& table, const std::vector<ResultColumn>& columns,
   rows.resize(kept);
 }
 
-void Sort(const Table& table, const std::vector<SortKey>& keys, std::vector<RowId>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [&](RowId a, RowId b) {
-    for (const SortKey& key : keys) {
-      const Value x = table.value(a, key.column);
-      const Value y = table.value(b, key.column);
-      int order = 0;
-      if (x.null || y.null) {
-        order = x.null == y.null ? 0 : (x.null ? -1 : 1);
-      } else if (x.type == ColumnType::Text) {
-        order = CompareBytes(x.text, y.text);
-      } else {
-        order = CompareNumbers(x, y);
+// Three-way order of two values of one column, a missing value first.
+int SortOrder(const Value& x, const Value& y) {
+  if (x.null || y.null) return x.null == y.null ? 0 : (x.null ? -1 : 1);
+  if (x.type == ColumnType::Text) return CompareBytes(x.text, y.text);
+  return CompareNumbers(x, y);
+}
+
+// One key at a time: the rows sorted by the first key, then each run of
+// rows tied on it by the next key, and so on, each key's values read once
+// per row rather than once per comparison; a key costs nothing once no two
+// rows are tied.
+void Sort(const Table& table, const std::vector<SortKey>& keys, ExecuteScratch& scratch,
+          std::vector<RowId>& rows) {
+  if (rows.size() < 2) return;
+  std::vector<std::pair<Value, RowId>>& sorted = scratch.sorted;
+  sorted.resize(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) sorted[i].second = rows[i];
+  std::vector<std::pair<std::size_t, std::size_t>>& ties = scratch.ties;
+  std::vector<std::pair<std::size_t, std::size_t>>& next = scratch.next_ties;
+  ties.assign(1, {0, rows.size()});
+  for (const SortKey& key : keys) {
+    if (ties.empty()) break;
+    next.clear();
+    for (const auto& [begin, end] : ties) {
+      for (std::size_t i = begin; i < end; ++i) {
+        sorted[i].first = table.value(sorted[i].second, static_cast<std::size_t>(key.column));
       }
-      if (order != 0) return key.descending ? order > 0 : order < 0;
+      const auto first = sorted.begin() + static_cast<std::ptrdiff_t>(begin);
+      const auto last = sorted.begin() + static_cast<std::ptrdiff_t>(end);
+      std::stable_sort(first, last,
+                       [&](const std::pair<Value, RowId>& a, const std::pair<Value, RowId>& b) {
+                         ++scratch.comparisons;
+                         const int order = SortOrder(a.first, b.first);
+                         return key.descending ? order > 0 : order < 0;
+                       });
+      for (std::size_t i = begin; i < end;) {
+        std::size_t j = i + 1;
+        while (j < end && SortOrder(sorted[i].first, sorted[j].first) == 0) ++j;
+        if (j - i > 1) next.emplace_back(i, j);
+        i = j;
+      }
     }
-    return false;
-  });
+    ties.swap(next);
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = sorted[i].second;
 }
 
 // The rows that the condition keeps, in file order.
@@ -440,12 +741,8 @@ void Filter(const Statement& statement, const Plan& plan, const std::vector<Valu
     return;
   }
   Evaluator evaluator(statement, parameters, table, scratch);
-  auto passes = [&](RowId row) {
-    for (const auto& check : scratch.checks) {
-      if (!evaluator.Holds(check.second, row)) return false;
-    }
-    return true;
-  };
+  evaluator.PrepareChecks(scratch.checks);
+  auto passes = [&](RowId row) { return evaluator.PassesChecks(row); };
   if (best != nullptr) {
     for (RowId row : scratch.candidates) {
       if (passes(row)) rows.push_back(row);
@@ -462,6 +759,7 @@ void Filter(const Statement& statement, const Plan& plan, const std::vector<Valu
 void Execute(const Statement& statement, const Plan& plan, const std::vector<Value>& parameters,
              std::shared_ptr<const Table> table, ExecuteScratch& scratch, Result& result) {
   const Table& rows_of = *table;
+  scratch.comparisons = 0;
   result.rows.clear();
   result.count = 0;
   Filter(statement, plan, parameters, rows_of, scratch, result.rows);
@@ -471,7 +769,7 @@ void Execute(const Statement& statement, const Plan& plan, const std::vector<Val
     result.rows.assign(1, RowId{0});
   } else {
     if (statement.distinct) KeepDistinct(rows_of, plan.columns, result.rows);
-    if (!plan.sort.empty()) Sort(rows_of, plan.sort, result.rows);
+    if (!plan.sort.empty()) Sort(rows_of, plan.sort, scratch, result.rows);
   }
   if (statement.limit >= 0 && result.rows.size() > static_cast<std::uint64_t>(statement.limit)) {
     result.rows.resize(static_cast<std::size_t>(statement.limit));

@@ -17,12 +17,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "Parser.h"
 #include "Planner.h"
 #include "Table.h"
+#include "ValueSets.h"
 
 namespace kelbd48f {
 
@@ -38,14 +40,40 @@ struct Result {
     columns.clear();
     rows.clear();
     count = 0;
+    names_.clear();
   }
+
+  // The column read as `name`, without regard to case: its alias or name
+  // first, then the table's name of a selected column; -1 when none. A
+  // wide result finds it through a table of its names, built on first use,
+  // so that reading every column of a row by name stays linear in them.
+  int FindColumn(std::string_view name) const;
+  // Names compared by FindColumn, for tests that reading a row by names
+  // stays linear in its columns.
+  std::size_t names_compared() const { return names_compared_; }
+
+ private:
+  // (hash of the name in upper case, place): the result's names, then
+  // those of the selected columns in the table (places from columns.size()
+  // up), sorted.
+  mutable std::vector<std::pair<std::uint64_t, std::size_t>> names_;
+  mutable std::size_t names_compared_ = 0;
 };
 
-// The literals of one IN list at `first` in ExecuteScratch::numbers, sorted;
-// count 0 when the list is compared literal by literal.
-struct NumberList {
-  std::size_t first = 0;
-  std::uint32_t count = 0;
+// Terms of an OR or an AND evaluated together: `groups` RangeGroups from
+// `groups_first` in ExecuteScratch::groups, and the other terms, one by
+// one, `rest` Exprs from `rest_first` in ExecuteScratch::rest.
+struct GroupedTerms {
+  std::size_t groups_first = 0;
+  std::size_t groups = 0;
+  std::size_t rest_first = 0;
+  std::size_t rest = 0;
+};
+
+// Comparisons of one column with literals, as one set of ranges.
+struct RangeGroup {
+  int column = 0;
+  RangeSet ranges;
 };
 
 // Working room of the executor, kept between runs to spare allocations.
@@ -54,10 +82,23 @@ struct ExecuteScratch {
   std::vector<std::size_t> path_rows;               // rows of each access path
   std::vector<std::size_t> term_rows;               // rows of each condition's path, by Expr
   std::vector<std::pair<std::size_t, int>> checks;  // conditions left, by their rows
-  std::vector<NumberList> number_lists;             // by Expr
-  std::vector<Value> numbers;
+  // How each Expr is evaluated: kOneByOne, or an index into in_sets (IN)
+  // or grouped (OR, AND).
+  std::vector<std::int32_t> fast;
+  std::vector<ValueSet> in_sets;
+  std::vector<GroupedTerms> grouped;
+  std::vector<RangeGroup> groups;
+  std::vector<int> rest;
+  std::vector<std::pair<std::uint64_t, int>> keyed_terms;  // grouping: (column and domain, term)
+  std::vector<bool> gathered;                              // grouping: the terms in a group
+  std::vector<std::pair<Value, RowId>> sorted;             // ORDER BY: a key's value by row
+  std::vector<std::pair<std::size_t, std::size_t>> ties, next_ties;
   std::string text;  // a value read as text, for LIKE
+  // Values compared by the last Execute (terms of the condition, sort
+  // keys), for tests that a query's cost stays linear in its rows and terms.
+  std::size_t comparisons = 0;
 };
+constexpr std::int32_t kOneByOne = -1;
 
 // `parameters`: the values of the statement's literals (BindParameters).
 void Execute(const Statement& statement, const Plan& plan, const std::vector<Value>& parameters,

@@ -127,6 +127,26 @@ inline std::uint64_t HashText(std::string_view text) {
   return hash.Finish();
 }
 
+// The hash of a name as the engine matches names: ASCII letters in upper
+// case.
+inline std::uint64_t HashName(std::string_view name) {
+  KeyedHash hash;
+  hash.AddWord(name.size());
+  std::uint64_t word = 0;
+  std::size_t filled = 0;
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    word |= static_cast<std::uint64_t>(static_cast<unsigned char>(c)) << (8 * filled);
+    if (++filled == 8) {
+      hash.AddWord(word);
+      word = 0;
+      filled = 0;
+    }
+  }
+  if (filled != 0) hash.AddWord(word);
+  return hash.Finish();
+}
+
 // For std::unordered_set and std::unordered_map of texts.
 struct TextHasher {
   std::size_t operator()(std::string_view text) const {

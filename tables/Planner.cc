@@ -90,7 +90,10 @@ class QueryPlanner {
       } else {
         return Fail("ORDER BY position 0 is not in the select list");
       }
-      plan_.sort.push_back(SortKey{column, key.descending});
+      // A later key of a column already sorted by never decides.
+      bool sorted = false;
+      for (const SortKey& earlier : plan_.sort) sorted = sorted || earlier.column == column;
+      if (!sorted) plan_.sort.push_back(SortKey{column, key.descending});
     }
     return true;
   }
