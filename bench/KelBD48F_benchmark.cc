@@ -37,6 +37,7 @@
 
 #include "BdD_Bureau.h"
 #include "CsvReader.h"
+#include "GeneratedTable.h"
 #include "KelBD48F.h"
 #include "RunSummary.h"
 #include "Table.h"
@@ -49,7 +50,6 @@ namespace fs = std::filesystem;
 constexpr int kLargest = 1000000;
 constexpr int kThreads = 8;
 
-constexpr char kHeader[] = "CODE,VEHICULE,SYSTEME,REFHARD,GROUPE:number,NIVEAU:number,NOMDUFICHI\n";
 // The same columns under the names BdD_Bureau::getVehicule reads.
 constexpr char kBureauHeader[] =
     "CODE_VEH,VEHICULE,SYSTEME,REFHARD,GROUPE:number,NIVEAU:number,NOMVEH\n";
@@ -63,69 +63,17 @@ constexpr char kBureauHeader[] =
 // before it returns, so that none keeps tables loaded for another.
 struct DataSet {
   std::size_t rows = 0;
-  fs::path directory;
-  std::string csv;   // the bytes of T.csv
   std::string body;  // the rows without the header
+  std::string csv;   // the bytes of T.csv
+  std::unique_ptr<TableDirectory> files;
+  fs::path directory;
   sqlite3* sqlite = nullptr;
   std::unordered_map<std::string, std::uint32_t> by_code;
   std::unordered_map<std::string, std::uint32_t> by_triple;
-  std::vector<std::string> files;
+  std::vector<std::string> file_names;
 
-  ~DataSet() {
-    sqlite3_close(sqlite);
-    std::error_code ignored;
-    fs::remove_all(directory, ignored);
-  }
+  ~DataSet() { sqlite3_close(sqlite); }
 };
-
-// Writes the texts of the timed loops without printf, about as cheaply as
-// the library's own SQL builder appends its pieces, so that making a text
-// costs each side of a comparison little and the same.
-class TextWriter {
- public:
-  TextWriter(char* out, std::size_t size) : at_(out), end_(out + size - 1) { *at_ = '\0'; }
-  TextWriter& Put(std::string_view text) {
-    const std::size_t room = static_cast<std::size_t>(end_ - at_);
-    const std::size_t count = text.size() < room ? text.size() : room;
-    std::memcpy(at_, text.data(), count);
-    at_ += count;
-    *at_ = '\0';
-    return *this;
-  }
-  // `value` in `width` digits, zeros first.
-  TextWriter& Digits(std::uint32_t value, int width) {
-    char digits[10];
-    for (int i = width - 1; i >= 0; --i, value /= 10)
-      digits[i] = static_cast<char>('0' + value % 10);
-    return Put(std::string_view(digits, static_cast<std::size_t>(width)));
-  }
-
- private:
-  char* at_;
-  char* const end_;
-};
-
-void Code(char* out, std::size_t size, std::uint32_t row) {
-  TextWriter(out, size).Put("C").Digits(row, 7);
-}
-
-std::string RowText(std::uint32_t row) {
-  char text[128];
-  std::snprintf(text, sizeof text, "C%07u,V%05u,S%02u,H%u,%u,%u,file_%07u.bin\n", row, row / 50,
-                row % 50, row % 3, row % 7, row % 10, row);
-  return text;
-}
-
-// The engine checks a file or directory changed in the last two seconds at
-// every query, and by content too within the first second (TableStore.h);
-// the time of a status change cannot be set back. Lookups meet a database
-// at rest: the benchmarks wait this long after writing one.
-constexpr std::chrono::milliseconds kSettle{2500};
-
-void WriteTable(const fs::path& file, const std::string& header, const std::string& body) {
-  std::ofstream out(file, std::ios::binary);
-  out << header << body;
-}
 
 DataSet& Data(std::size_t rows) {
   static std::map<std::size_t, std::unique_ptr<DataSet>> sets;
@@ -133,12 +81,11 @@ DataSet& Data(std::size_t rows) {
   if (set) return *set;
   set.reset(new DataSet());
   set->rows = rows;
-  set->directory = MakeTempDirectory("kelbd48f-bench-" + std::to_string(rows));
-  for (std::uint32_t row = 0; row < rows; ++row) set->body += RowText(row);
+  set->body = TableBody(rows);
   set->csv = kHeader + set->body;
-  WriteTable(set->directory / "T.csv", kHeader, set->body);
-  WriteTable(set->directory / "BUR_VEH.csv", kBureauHeader, set->body);
-  const auto written = std::chrono::steady_clock::now();
+  set->files.reset(new TableDirectory(set->body, "kelbd48f-bench-" + std::to_string(rows)));
+  set->directory = set->files->directory();
+  set->files->Write("BUR_VEH.csv", kBureauHeader, set->body);
 
   sqlite3_open(":memory:", &set->sqlite);
   sqlite3_exec(set->sqlite,
@@ -166,54 +113,17 @@ DataSet& Data(std::size_t rows) {
     sqlite3_step(insert);
     set->by_code.emplace(code, row);
     set->by_triple.emplace(std::string(vehicle) + "|" + system + "|" + hard, row);
-    set->files.push_back(file);
+    set->file_names.push_back(file);
   }
   sqlite3_finalize(insert);
   sqlite3_exec(set->sqlite,
                "COMMIT; CREATE INDEX T_CODE ON T (CODE); "
                "CREATE INDEX T_KEYS ON T (VEHICULE, SYSTEME, REFHARD)",
                nullptr, nullptr, nullptr);
-  std::this_thread::sleep_until(written + kSettle);
+  set->files->WaitUntilSettled();
   return *set;
 }
 
-// A handle on `directory`, made as Requete_BdD::open makes one.
-std::unique_ptr<CDatabase_48F> OpenBase(const fs::path& directory) {
-  std::unique_ptr<CDatabase_48F> base(new (std::nothrow) CDatabase_48F("", "", nullptr));
-  base->SetChemin(directory.string().c_str());
-  base->SetCheminPrive(directory.string().c_str());
-  return base;
-}
-
-// Whether `value` is the file name of `row`, "file_%07u.bin", checked
-// without reading memory that the lookup under test did not read.
-bool IsFileOf(const std::string& value, std::uint32_t row) {
-  if (value.size() != 16 || value.compare(0, 5, "file_") != 0 ||
-      value.compare(12, 4, ".bin") != 0) {
-    return false;
-  }
-  std::uint32_t number = 0;
-  for (std::size_t i = 5; i < 12; ++i)
-    number = number * 10 + static_cast<std::uint32_t>(value[i] - '0');
-  return number == row;
-}
-
-// Keys in a scattered order, so that large tables are not read from cache;
-// each seed walks its own order.
-struct KeyWalk {
-  explicit KeyWalk(std::size_t rows, std::uint64_t seed = 42)
-      : rows(static_cast<std::uint32_t>(rows)), state(seed) {}
-  std::uint32_t Next() {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>((state >> 33) % rows);
-  }
-  std::uint32_t rows;
-  std::uint64_t state;
-};
-
-void OneKeySql(char* sql, std::size_t size, std::uint32_t row) {
-  TextWriter(sql, size).Put("SELECT NOMDUFICHI FROM T WHERE CODE = 'C").Digits(row, 7).Put("'");
-}
 void ThreeKeySql(char* sql, std::size_t size, std::uint32_t row) {
   TextWriter(sql, size)
       .Put("SELECT NIVEAU, NOMDUFICHI FROM T WHERE VEHICULE = 'V")
@@ -225,32 +135,10 @@ void ThreeKeySql(char* sql, std::size_t size, std::uint32_t row) {
       .Put("'");
 }
 
-// One lookup as the library issues it; true when it found `row`'s file.
-template <void (*MakeSql)(char*, std::size_t, std::uint32_t)>
-bool EngineFind(const CDatabase_48F& base, std::uint32_t row, std::string& value) {
-  char sql[256];
-  MakeSql(sql, sizeof sql, row);
-  CTable_48F* table = new (std::nothrow) CTable_48F(base, "");
-  bool found = false;
-  if (table->ExecQuery(sql) == 1 && table->GetRecordCount() == 1) {
-    table->MoveFirst();
-    table->GetStringValueAt(value, "NOMDUFICHI");
-    found = IsFileOf(value, row);
-  }
-  delete table;
-  return found;
-}
-
 template <void (*MakeSql)(char*, std::size_t, std::uint32_t)>
 void EngineLookup(benchmark::State& state) {
   DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
-  std::unique_ptr<CDatabase_48F> base = OpenBase(data.directory);
-  KeyWalk keys(data.rows);
-  std::string value;
-  EngineFind<MakeSql>(*base, 0, value);  // loads the table and builds its index
-  benchmark::IterationCount found = 0;
-  for (auto _ : state) found += EngineFind<MakeSql>(*base, keys.Next(), value);
-  if (found != state.iterations()) state.SkipWithError("wrong rows");
+  TimeEngineLookups<MakeSql>(state, data.directory, data.rows);
 }
 
 template <void (*MakeSql)(char*, std::size_t, std::uint32_t), int kColumn>
@@ -350,10 +238,31 @@ void MapLookup(benchmark::State& state) {
     KeyText(key, sizeof key, row);
     const auto hit = map.find(key);
     if (hit != map.end()) {
-      value = data.files[hit->second];
+      value = data.file_names[hit->second];
       found += IsFileOf(value, row);
     }
   }
+  if (found != state.iterations()) state.SkipWithError("wrong rows");
+}
+
+// The engine's own one-key text query on BUR_VEH, as BdD_Bureau::getVehicule
+// makes it: what a lookup costs beyond it is the lookup library's.
+constexpr char kBureauColumn[] = "NOMVEH";
+void BureauSql(char* sql, std::size_t size, std::uint32_t row) {
+  TextWriter(sql, size)
+      .Put("SELECT NOMVEH FROM BUR_VEH WHERE CODE_VEH = 'C")
+      .Digits(row, 7)
+      .Put("'");
+}
+
+void BureauEngine(benchmark::State& state) {
+  DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+  std::unique_ptr<CDatabase_48F> base = OpenBase(data.directory);
+  KeyWalk keys(data.rows);
+  std::string value;
+  EngineFind<BureauSql, kBureauColumn>(*base, 0, value);
+  benchmark::IterationCount found = 0;
+  for (auto _ : state) found += EngineFind<BureauSql, kBureauColumn>(*base, keys.Next(), value);
   if (found != state.iterations()) state.SkipWithError("wrong rows");
 }
 
@@ -456,34 +365,13 @@ void ThreadsMap(benchmark::State& state) {
   if (found != state.iterations()) state.SkipWithError("wrong rows");
 }
 
-// A copy of the data set's T.csv in a directory of its own, which no handle
-// has read yet; removed with its directory on destruction.
-class FreshCopy {
- public:
-  explicit FreshCopy(const DataSet& data) {
-    directory_ = MakeTempDirectory("kelbd48f-bench-copy");
-    WriteTable(directory_ / "T.csv", kHeader, data.body);
-    written_ = std::chrono::steady_clock::now();
-  }
-  ~FreshCopy() {
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
-  }
-  const fs::path& directory() const { return directory_; }
-  void WaitUntilSettled() const { std::this_thread::sleep_until(written_ + kSettle); }
-
- private:
-  fs::path directory_;
-  std::chrono::steady_clock::time_point written_;
-};
-
 // The first lookup on a table: the file read and loaded, the index built,
 // the row found. Bytes per second are the file's.
 void ColdFirstLookup(benchmark::State& state) {
   DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
-  std::vector<std::unique_ptr<FreshCopy>> copies;
+  std::vector<std::unique_ptr<TableDirectory>> copies;
   for (benchmark::IterationCount i = 0; i < state.max_iterations; ++i) {
-    copies.emplace_back(new FreshCopy(data));
+    copies.emplace_back(new TableDirectory(data.body, "kelbd48f-bench-copy"));
   }
   copies.back()->WaitUntilSettled();
   std::string value;
@@ -616,7 +504,7 @@ void HeapMemory(benchmark::State& state) {
   double heap = 0;
   double cached = 0;
   for (auto _ : state) {
-    FreshCopy copy(data);
+    TableDirectory copy(data.body, "kelbd48f-bench-copy");
     copy.WaitUntilSettled();
     const double heap_before = HeapInUse();
     const double cached_before = static_cast<double>(KelBD48F_CachedTableBytes());
@@ -650,7 +538,8 @@ BENCHMARK(EngineLookup<ThreeKeySql>)->Name("Engine/ThreeKeys")->Apply(Sizes);
 BENCHMARK(SqliteFresh<ThreeKeySql, 1>)->Name("SqliteFresh/ThreeKeys")->Apply(Sizes);
 BENCHMARK(SqliteReusedThreeKeys)->Name("SqliteReused/ThreeKeys")->Apply(Sizes);
 BENCHMARK(MapLookup<ThreeKeyText, &DataSet::by_triple>)->Name("Map/ThreeKeys")->Apply(Sizes);
-BENCHMARK(BureauKeptOpen)->Name("Bureau/KeptOpen")->Arg(kLargest);
+BENCHMARK(BureauEngine)->Name("Bureau/Engine")->Arg(1000)->Arg(kLargest);
+BENCHMARK(BureauKeptOpen)->Name("Bureau/KeptOpen")->Arg(1000)->Arg(kLargest);
 BENCHMARK(BureauFreshObject)->Name("Bureau/FreshObject")->Arg(kLargest);
 BENCHMARK(ThreadsEngine)
     ->Name("Threads/Engine")
@@ -699,6 +588,14 @@ void PrintSummary(const RunSummary& run) {
                 lookup.c_str(),
                 run.Time("Engine/" + lookup + "/1000000") / run.Time("Engine/" + lookup + "/1000"));
   }
+  for (const std::string rows : {"1000", "1000000"}) {
+    const double engine = run.Time("Bureau/Engine/" + rows);
+    std::printf(
+        "BdD_Bureau::getVehicule kept open, %7s rows: %.0f ns; the engine's own query on "
+        "BUR_VEH %.0f ns: %.2fx [<= 1.5]\n",
+        rows.c_str(), run.Time("Bureau/KeptOpen/" + rows), engine,
+        run.Time("Bureau/KeptOpen/" + rows) / engine);
+  }
   const double kept = run.Time("Bureau/KeptOpen/1000000");
   const double fresh = run.Time("Bureau/FreshObject/1000000");
   std::printf(
@@ -739,11 +636,5 @@ void PrintSummary(const RunSummary& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RunSummary summary;
-  benchmark::RunSpecifiedBenchmarks(&summary);
-  PrintSummary(summary);
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, PrintSummary);
 }
