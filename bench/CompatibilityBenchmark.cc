@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "Keldial.h"
 #include "RunSummary.h"
 #include "TempDirectory.h"
 #include "Vantorel.h"
@@ -254,7 +255,19 @@ void BM_SqliteReplay(benchmark::State& state) {
   sqlite3_close(sqlite);
 }
 
+// The set-up read that the check's private connection makes at each call
+// (LoadSetupPath of "PathBdDMoteur=", the file at rest).
+void BM_SetupRead(benchmark::State& state) {
+  Check check(state, 1000);
+  std::string path;
+  for (auto _ : state) {
+    LoadSetupPath("PathBdDMoteur=", "C:\\PELKARO", path);
+    benchmark::DoNotOptimize(path.data());
+  }
+}
+
 BENCHMARK(BM_CheckCompatibility)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetupRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SqliteReplay)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -273,6 +286,8 @@ int main(int argc, char** argv) {
         rows.c_str(), check / 1e3, summary.Counter("BM_SqliteReplay/" + rows, "queries"),
         summary.Time("BM_SqliteReplay/" + rows) / check);
   }
+  std::printf("set-up read (LoadSetupPath, a file at rest): %.3f us\n",
+              summary.Time("BM_SetupRead") / 1e3);
   std::printf(
       "check at 1,000,000 rows / at 1,000 rows: %.2fx\n",
       summary.Time("BM_CheckCompatibility/1000000") / summary.Time("BM_CheckCompatibility/1000"));

@@ -4,7 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <shared_mutex>
 #include <string>
+
+#include "FileSystem.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -21,6 +26,9 @@ namespace {
 // A value longer than this is no directory name or flag of any platform; such
 // a line counts as unreadable rather than making the reader hold it all.
 constexpr std::size_t kMaxValueBytes = 1 << 20;
+// A set-up file of up to this size is kept in memory between reads; a
+// larger one is read at every call, a block at a time.
+constexpr std::uint64_t kKeptFileBytes = 1 << 16;
 
 // The environment variable's text, or "" when it is unset.
 std::string Environment(const char* name) {
@@ -144,10 +152,29 @@ class FileBytes {
   std::size_t size_ = 0;
 };
 
+// The bytes of a set-up file kept in memory, read as FileBytes reads a file.
+class KeptBytes {
+ public:
+  explicit KeptBytes(const std::string& bytes) : bytes_(bytes) {}
+  void SkipByteOrderMark() {
+    if (bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0) position_ = 3;
+  }
+  int next() {
+    if (position_ == bytes_.size()) return EOF;
+    return static_cast<unsigned char>(bytes_[position_++]);
+  }
+  bool failed() const { return false; }
+
+ private:
+  const std::string& bytes_;
+  std::size_t position_ = 0;
+};
+
 // Finds the first line that begins with `key` and puts the rest of it,
 // without LF or CR LF, into `value`. Lines are compared as they stream by:
 // a line that does not begin with the key is skipped without being kept.
-bool FindValue(FileBytes& in, const std::string& key, std::string& value) {
+template <class Bytes>
+bool FindValue(Bytes& in, const std::string& key, std::string& value) {
   for (;;) {
     std::size_t matched = 0;
     int c = 0;
@@ -174,6 +201,102 @@ bool FindValue(FileBytes& in, const std::string& key, std::string& value) {
   }
 }
 
+// The set-up file kept in memory while its stamp stays the same, under the
+// freshness rules of the table store (tables/TableStore.h), so that a lookup
+// reading the set-up at every call pays a look at the clock, or a stamp
+// check, rather than a file read: a file changed in the last two seconds is
+// checked at every read, one unchanged for longer at most every 50 ms, so
+// that a change shows within 50 ms; a version read within the tick of the
+// file clock of its last change is not kept, since a write in that same
+// tick would leave the stamp as it was. One file is kept: the one last read.
+class KeptSetup {
+ public:
+  // Looks `key` up in the set-up file `name`, as FindValue does; false when
+  // the file is missing, unreadable or no regular file, or has no such line.
+  bool Find(const std::string& name, const std::string& key, std::string& value) {
+    {
+      std::shared_lock<std::shared_mutex> lock(mutex_);
+      if (Fresh(name, kelbd48f::CoarseNow())) return FindIn(key, value);
+    }
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    const std::int64_t now = kelbd48f::CoarseNow();
+    if (Fresh(name, now)) return FindIn(key, value);
+    const kelbd48f::FileStamp stamp = kelbd48f::StatPath(kelbd48f::PathFromText(name));
+    if (stamp.kind != kelbd48f::FileKind::Regular) {
+      kept_ = false;
+      return false;
+    }
+    if (!kept_ || name != name_ || stamp != stamp_) {
+      kept_ = false;
+      if (stamp.size > kKeptFileBytes) return FindInFile(name, key, value);
+      std::string bytes;
+      if (!ReadWhole(name, bytes)) return false;
+      const std::int64_t clock = kelbd48f::FileClockNow();
+      if (kelbd48f::StatPath(kelbd48f::PathFromText(name)) != stamp ||
+          clock - stamp.last_change() < kelbd48f::RacyInterval(stamp)) {
+        // Written while it was read, or maybe written again unseen: used for
+        // this call only.
+        KeptBytes in(bytes);
+        in.SkipByteOrderMark();
+        return FindValue(in, key, value);
+      }
+      name_ = name;
+      bytes_.swap(bytes);
+      stamp_ = stamp;
+      kept_ = true;
+    }
+    checked_ = now;
+    settled_ = kelbd48f::FileClockNow() - stamp.last_change() >= Settled();
+    return FindIn(key, value);
+  }
+
+ private:
+  // A file unchanged for two seconds is checked only every kRecheck
+  // (CoarseNow, ns), less how far that clock may lag, as the table store
+  // does.
+  static constexpr std::int64_t kRecheck = 50000000;
+  static std::int64_t Settled() { return 2 * kelbd48f::kFileClockPerSecond; }
+
+  // Whether the file kept is `name`'s and due for no check at `now`.
+  bool Fresh(const std::string& name, std::int64_t now) const {
+    const std::int64_t recheck =
+        kRecheck > kelbd48f::CoarseLag() ? kRecheck - kelbd48f::CoarseLag() : 0;
+    return kept_ && settled_ && now - checked_ < recheck && name == name_;
+  }
+  bool FindIn(const std::string& key, std::string& value) const {
+    KeptBytes in(bytes_);
+    in.SkipByteOrderMark();
+    return FindValue(in, key, value);
+  }
+  static bool FindInFile(const std::string& name, const std::string& key, std::string& value) {
+    FileBytes in(name);
+    in.SkipByteOrderMark();
+    return !in.failed() && FindValue(in, key, value);
+  }
+  // The whole file, a block at a time; false when it cannot be read.
+  static bool ReadWhole(const std::string& name, std::string& bytes) {
+    FileBytes in(name);
+    for (int c; (c = in.next()) != EOF;) bytes += static_cast<char>(c);
+    return !in.failed();
+  }
+
+  std::shared_mutex mutex_;  // guards what follows
+  bool kept_ = false;
+  std::string name_;
+  kelbd48f::FileStamp stamp_;
+  std::string bytes_;
+  bool settled_ = false;  // unchanged for two seconds when last checked
+  std::int64_t checked_ = 0;
+};
+
+// Made in static storage and never destroyed, so that a read made while the
+// process ends (from another module's destructor) still finds it.
+KeptSetup& TheKeptSetup() {
+  alignas(KeptSetup) static unsigned char storage[sizeof(KeptSetup)];
+  static KeptSetup* const kept = new (storage) KeptSetup();
+  return *kept;
+}
+
 }  // namespace
 
 // No exception leaves it (on Windows it could not cross the module's
@@ -181,14 +304,10 @@ bool FindValue(FileBytes& in, const std::string& key, std::string& value) {
 int LoadSetupPath(const char* key, const std::string& defaultValue, std::string& value) {
   try {
     const std::string name = SetupFileName();
-    if (key != nullptr && !name.empty()) {
-      FileBytes in(name);
-      in.SkipByteOrderMark();
-      std::string found;
-      if (!in.failed() && FindValue(in, key, found)) {
-        value = std::move(found);
-        return 1;
-      }
+    std::string found;
+    if (key != nullptr && !name.empty() && TheKeptSetup().Find(name, key, found)) {
+      value = std::move(found);
+      return 1;
     }
     value = defaultValue;
   } catch (...) {

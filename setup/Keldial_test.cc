@@ -1,8 +1,10 @@
 #include "Keldial.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -124,6 +126,29 @@ TEST(LoadSetupPathTest, ReadsTheFileAfreshAtEveryCall) {
   setup.write("PathBdDMoteur=two\n");
   ExpectRead(ReadKey(), 1, "two");
   setup.write("SCHEMNET=NO\n");
+  ExpectRead(ReadKey(), 0, kDefault);
+}
+
+// A file at rest (unchanged for two seconds) is kept between reads and
+// checked again at most every 50 ms: a change shows within 50 ms, another
+// file named by the variable at once.
+TEST(LoadSetupPathTest, AFileAtRestIsKeptAndAChangeShowsWithinFiftyMilliseconds) {
+  using namespace std::chrono_literals;
+  SetupFile other("PathBdDMoteur=other\n");
+  SetupFile setup("PathBdDMoteur=one\n");
+  std::this_thread::sleep_for(2100ms);
+  ExpectRead(ReadKey(), 1, "one");
+  {
+    ScopedEnvironmentVariable named("VANTOREL_SETUP", other.path());
+    ExpectRead(ReadKey(), 1, "other");
+  }
+  ExpectRead(ReadKey(), 1, "one");
+  setup.write("PathBdDMoteur=two\n");
+  std::this_thread::sleep_for(60ms);
+  ExpectRead(ReadKey(), 1, "two");
+  setup.write("SCHEMNET=NO\n");
+  ExpectRead(ReadKey(), 0, kDefault);  // changed within two seconds: checked at every read
+  std::filesystem::remove(setup.path());
   ExpectRead(ReadKey(), 0, kDefault);
 }
 
