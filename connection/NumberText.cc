@@ -13,33 +13,18 @@ std::size_t WriteFixed(float value, int decimals, NumberChars& text) {
 
 }  // namespace
 
-std::size_t WriteDecimal(long number, NumberChars& text) {
+std::size_t WriteNumber(DecimalNumber number, NumberChars& text) {
   const std::to_chars_result written =
-      std::to_chars(text.data, text.data + sizeof text.data, number);
+      std::to_chars(text.data, text.data + sizeof text.data, number.number);
   return static_cast<std::size_t>(written.ptr - text.data);
 }
 
-std::size_t WriteIntegerPart(float value, NumberChars& text) {
-  const float whole = std::trunc(value);
+std::size_t WriteNumber(IntegerPart number, NumberChars& text) {
+  const float whole = std::trunc(number.number);
   // -0.5 truncates to -0, which is written 0.
   return WriteFixed(whole == 0 ? 0.0f : whole, 0, text);
 }
 
-std::size_t WriteTwoDecimals(float value, NumberChars& text) {
-  return WriteFixed(value, 2, text);
-}
-
-std::string DecimalText(long number) {
-  NumberChars text;
-  return std::string(text.data, WriteDecimal(number, text));
-}
-
-std::string IntegerPartText(float value) {
-  NumberChars text;
-  return std::string(text.data, WriteIntegerPart(value, text));
-}
-
-std::string TwoDecimalsText(float value) {
-  NumberChars text;
-  return std::string(text.data, WriteTwoDecimals(value, text));
+std::size_t WriteNumber(TwoDecimals number, NumberChars& text) {
+  return WriteFixed(number.number, 2, text);
 }

@@ -21,6 +21,13 @@ void AppendQuoted(Text& sql, const std::string& value) {
   sql.append(run, static_cast<std::size_t>(end - run));
 }
 
+// A number's text, written on the stack.
+template <class Number>
+void AppendNumber(SqlBuffer& sql, Number number) {
+  NumberChars text;
+  sql.append(text.data, WriteNumber(number, text));
+}
+
 }  // namespace
 
 void SqlBuffer::append(const char* bytes, std::size_t count) {
@@ -55,16 +62,13 @@ void AppendSqlPiece(SqlBuffer& sql, VerbatimText text) {
 }
 
 void AppendSqlPiece(SqlBuffer& sql, DecimalNumber number) {
-  NumberChars text;
-  sql.append(text.data, WriteDecimal(number.number, text));
+  AppendNumber(sql, number);
 }
 
 void AppendSqlPiece(SqlBuffer& sql, IntegerPart number) {
-  NumberChars text;
-  sql.append(text.data, WriteIntegerPart(number.number, text));
+  AppendNumber(sql, number);
 }
 
 void AppendSqlPiece(SqlBuffer& sql, TwoDecimals number) {
-  NumberChars text;
-  sql.append(text.data, WriteTwoDecimals(number.number, text));
+  AppendNumber(sql, number);
 }

@@ -7,9 +7,8 @@
 // A piece is either a fixed fragment of the lookup (a string literal, copied
 // as it stands) or a value: quoted(v) for a caller's string that stands
 // between two single quotes (each single quote inside it doubled, nothing
-// else changed); decimal(n) for a long in base 10; integerPart(f) for a float
-// written as the text of its integer part; twoDecimals(f) for a float with two
-// decimals as "%.2f" writes it in the C locale. Nothing is added between
+// else changed); decimal(n), integerPart(f) and twoDecimals(f) for numbers,
+// written as NumberText.h says. Nothing is added between
 // pieces. A plain std::string is not a piece, so a caller's value cannot reach
 // the text unquoted by accident; verbatim(t) marks a text that the library
 // itself built from fixed fragments and quoted values (a clause it joined).
@@ -22,20 +21,13 @@
 #include <tuple>
 #include <type_traits>
 
+#include "NumberText.h"
+
 struct QuotedValue {
   const std::string& value;
 };
 struct VerbatimText {
   std::string_view text;
-};
-struct DecimalNumber {
-  long number;
-};
-struct IntegerPart {
-  float number;
-};
-struct TwoDecimals {
-  float number;
 };
 
 inline QuotedValue quoted(const std::string& value) {
@@ -43,15 +35,6 @@ inline QuotedValue quoted(const std::string& value) {
 }
 inline VerbatimText verbatim(std::string_view text) {
   return {text};
-}
-inline DecimalNumber decimal(long number) {
-  return {number};
-}
-inline IntegerPart integerPart(float number) {
-  return {number};
-}
-inline TwoDecimals twoDecimals(float number) {
-  return {number};
 }
 
 // An SQL text joined in room of its own: a text of up to 511 bytes (every

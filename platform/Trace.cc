@@ -141,6 +141,20 @@ void Vantorel_ReloadTraceSettings() {
   LoadSettings();
 }
 
+bool TraceListened() {
+#if defined(_WIN32)
+  return true;
+#else
+  int state = g_state.load(std::memory_order_acquire);
+  if (state == kSettingsUnread) {
+    std::lock_guard<ChannelLock> hold(g_lock);
+    if (g_state.load(std::memory_order_relaxed) == kSettingsUnread) LoadSettings();
+    state = g_state.load(std::memory_order_relaxed);
+  }
+  return state != kSilent;
+#endif
+}
+
 void TraceMessage(const char* message) {
 #if defined(_WIN32)
   if (DebugOutputReceived()) OutputDebugStringA(message);

@@ -13,6 +13,10 @@
 
 // Sends one trace message.
 void TraceMessage(const char* message);
+// Whether a message sent now reaches anybody: a sink, the VANTOREL_TRACE
+// channel, or (always, on Windows) the debugger output. A message whose text
+// costs something to make need not be made when it does not.
+bool TraceListened();
 inline void TraceMessage(const std::string& message) {
   TraceMessage(message.c_str());
 }

@@ -34,22 +34,17 @@ bool IsCallersSystem(const Systems& systems, const std::string& name) {
   return std::find(systems.names.begin(), systems.names.end(), name) != systems.names.end();
 }
 
-// What the group and level queries add after the vehicle's literal; it
-// closes that literal first. An unknown software reference or FSAV name
+// Appends what the group and level queries add after the vehicle's literal;
+// it closes that literal first. An unknown software reference or FSAV name
 // (an empty text or its marker) adds no condition.
-std::string IdentificationClause(const Systems& systems, std::size_t i) {
-  std::string clause = SqlText("' AND SYSTEME = '", quoted(systems.names[i]), "' AND REFHARD = '",
-                               quoted(systems.refHard[i]));
+void AppendIdentification(SqlBuffer& sql, const Systems& systems, std::size_t i) {
+  sql.add("' AND SYSTEME = '", quoted(systems.names[i]), "' AND REFHARD = '",
+          quoted(systems.refHard[i]));
   const std::string& soft = systems.refSoft[i];
-  if (!soft.empty() && soft != "$RS$ABSENT") {
-    clause += SqlText("' AND REFSOFT = '", quoted(soft));
-  }
+  if (!soft.empty() && soft != "$RS$ABSENT") sql.add("' AND REFSOFT = '", quoted(soft));
   const std::string& fsav = systems.fsavs[i];
-  if (!fsav.empty() && fsav != "-1-1-1-1-1") {
-    clause += SqlText("' AND FSAVE = '", quoted(fsav));
-  }
-  clause += SqlText("'");
-  return clause;
+  if (!fsav.empty() && fsav != "-1-1-1-1-1") sql.add("' AND FSAVE = '", quoted(fsav));
+  sql.add("'");
 }
 
 // Step 1: the groups of each system's rows, duplicates kept; a system whose
@@ -57,9 +52,8 @@ std::string IdentificationClause(const Systems& systems, std::size_t i) {
 std::vector<FloatArray> ReadGroupLists(QueryObject& query, const Systems& systems) {
   std::vector<FloatArray> groupLists;
   for (std::size_t i = 0; i < systems.names.size(); ++i) {
-    const std::string sql =
-        SqlText("SELECT GROUPE, NIVEAU FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle),
-                verbatim(IdentificationClause(systems, i)));
+    SqlBuffer sql("SELECT GROUPE, NIVEAU FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle));
+    AppendIdentification(sql, systems, i);
     if (!query.run(sql)) {
       TraceMessage("checkCompatibility erreur requete\n");
       continue;
@@ -74,10 +68,10 @@ std::vector<FloatArray> ReadGroupLists(QueryObject& query, const Systems& system
       float group = 0;
       query.read("GROUPE", group);
       groups.push_back(group);
-      Trace("l_fTmp=", IntegerPartText(group), "\n");
+      Trace("l_fTmp=", integerPart(group), "\n");
       float level = 0;
       query.read("NIVEAU", level);
-      Trace("l_tvfNiveaui=", IntegerPartText(level), "\n");
+      Trace("l_tvfNiveaui=", integerPart(level), "\n");
     });
     groupLists.push_back(std::move(groups));
   }
@@ -90,7 +84,7 @@ FloatArray CommonGroups(const std::vector<FloatArray>& groupLists) {
   FloatArray l_fGroupesCommuns;
   if (groupLists.empty()) return l_fGroupesCommuns;
   for (float group : groupLists.front()) {
-    Trace("l_fGroupe_i=", IntegerPartText(group), "\n");
+    Trace("l_fGroupe_i=", integerPart(group), "\n");
     const bool inEveryList =
         std::all_of(groupLists.begin(), groupLists.end(),
                     [group](const FloatArray& groups) { return Contains(groups, group); });
@@ -99,7 +93,7 @@ FloatArray CommonGroups(const std::vector<FloatArray>& groupLists) {
       continue;
     }
     if (!Contains(l_fGroupesCommuns, group)) l_fGroupesCommuns.push_back(group);
-    Trace("l_fGroupesCommuns ajout=", IntegerPartText(group), "\n");
+    Trace("l_fGroupesCommuns ajout=", integerPart(group), "\n");
   }
   return l_fGroupesCommuns;
 }
@@ -113,13 +107,13 @@ void TraceDependencies(BdD_Dependance& dependance, const Systems& systems) {
   int m_iNbFamilles = 0;
   std::string l_sIEAs;
   dependance.getDependancies(systems.vehicle, systems.names[0], m_iNbFamilles, l_sIEAs);
-  Trace("p_tvsIEAs[0] =", systems.names[0], "\n", "m_iNbFamilles =", DecimalText(m_iNbFamilles),
-        "\n", "l_sIEAs =", l_sIEAs, "\n");
+  Trace("p_tvsIEAs[0] =", systems.names[0], "\n", "m_iNbFamilles =", decimal(m_iNbFamilles), "\n",
+        "l_sIEAs =", l_sIEAs, "\n");
 }
 
 // Whether COMPAT lists, in the group `sql` asks for, a system the caller did
 // not pass. A query that fails or finds no row shows none.
-bool ListsForeignSystem(QueryObject& query, const std::string& sql, const Systems& systems) {
+bool ListsForeignSystem(QueryObject& query, const SqlBuffer& sql, const Systems& systems) {
   if (!query.run(sql)) return false;
   TraceMessage("Requete OK\n");
   if (!query.hasRows()) return false;
@@ -142,10 +136,10 @@ void RemoveGroupsWithForeignSystems(QueryObject& query, const Systems& systems,
                                     FloatArray& l_fGroupesCommuns) {
   std::size_t position = 0;
   while (position < l_fGroupesCommuns.size()) {
-    const std::string sql =
-        SqlText("SELECT DISTINCT SYSTEME FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle),
-                "' AND GROUPE = ", integerPart(l_fGroupesCommuns[position]));
-    TraceMessage(sql);
+    const SqlBuffer sql("SELECT DISTINCT SYSTEME FROM COMPAT WHERE VEHICULE = '",
+                        quoted(systems.vehicle),
+                        "' AND GROUPE = ", integerPart(l_fGroupesCommuns[position]));
+    TraceMessage(sql.c_str());
     if (ListsForeignSystem(query, sql, systems)) {
       l_fGroupesCommuns.erase(l_fGroupesCommuns.begin() + position);
     } else {
@@ -161,15 +155,15 @@ void RemoveGroupsWithForeignSystems(QueryObject& query, const Systems& systems,
 CurrentLevels ReadCurrentLevels(QueryObject& query, const Systems& systems, float group) {
   CurrentLevels levels;
   for (std::size_t i = 0; i < systems.names.size(); ++i) {
-    const std::string sql =
-        SqlText("SELECT NIVEAU FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle),
-                verbatim(IdentificationClause(systems, i)), " AND GROUPE = ", integerPart(group));
+    SqlBuffer sql("SELECT NIVEAU FROM COMPAT WHERE VEHICULE = '", quoted(systems.vehicle));
+    AppendIdentification(sql, systems, i);
+    sql.add(" AND GROUPE = ", integerPart(group));
     std::optional<float> current;
     if (query.run(sql) && query.table().MoveFirst() == 1) {
       float level = 0;
       query.read("NIVEAU", level);
       current = level;
-      Trace("ajout niveau:", IntegerPartText(level), "\n");
+      Trace("ajout niveau:", integerPart(level), "\n");
     }
     levels.push_back(current);
   }
@@ -184,24 +178,27 @@ void ChooseFile(QueryObject& query, float currentLevel, const std::string& fsav,
   // extension, so it matches no row (an empty FSAVE included).
   const bool hasNamePart = fsav.size() >= 4;
   const std::string namePart = hasNamePart ? fsav.substr(0, fsav.size() - 4) : std::string();
+  std::string rowFsav;
+  std::string file;
   query.forEachRow([&] {
     float candidate = 0;
     query.read("NIVEAU", candidate);
-    Trace("l_fTmp: ", IntegerPartText(candidate), "\n",
-          "l_NiveauFamGrp: ", IntegerPartText(currentLevel), "\n");
+    Trace("l_fTmp: ", integerPart(candidate), "\n", "l_NiveauFamGrp: ", integerPart(currentLevel),
+          "\n");
     if (currentLevel >= candidate) {
       TraceMessage("Calculo non telechargeable\n");
       p_sFichiers += '|';
       return false;
     }
-    const std::string rowFsav = query.text("FSAVE");
+    query.read("FSAVE", rowFsav);
     Trace("p_tvsFSAVs[i]: ", fsav, "\n",
           "p_tvsFSAVs[i].substr(0,p_tvsFSAVs[i].length()-4): ", namePart, "\n",
           "l_tcFSAV: ", rowFsav, "\n");
     if (hasNamePart && namePart == rowFsav) {
-      Trace("Meilleur niveau: ", IntegerPartText(candidate), "\n");
+      Trace("Meilleur niveau: ", integerPart(candidate), "\n");
       p_iTelechargeable = 1;
-      p_sFichiers += query.text("NOMDUFICHI");
+      query.read("NOMDUFICHI", file);
+      p_sFichiers += file;
       p_sFichiers += '|';
       return false;
     }
@@ -215,18 +212,16 @@ void ChooseFile(QueryObject& query, float currentLevel, const std::string& fsav,
 bool ChooseFiles(QueryObject& query, const Systems& systems, float group, std::string& p_sFichiers,
                  int& p_iTelechargeable) {
   TraceMessage("checkCompatibility groupe commun OK\n");
-  const std::string groupText = IntegerPartText(group);
-  Trace("groupe commun =", groupText, "\n");
+  Trace("groupe commun =", integerPart(group), "\n");
   const CurrentLevels levels = ReadCurrentLevels(query, systems, group);
 
   p_iTelechargeable = 0;
   p_sFichiers.clear();
   for (std::size_t i = 0; i < systems.names.size(); ++i) {
-    const std::string sql =
-        SqlText("SELECT NIVEAU, NOMDUFICHI, FSAVE FROM COMPAT WHERE VEHICULE = '",
-                quoted(systems.vehicle), "' AND SYSTEME = '", quoted(systems.names[i]),
-                "' AND REFHARD = '", quoted(systems.refHard[i]), "'",
-                " AND GROUPE = ", integerPart(group), " ", "ORDER BY NIVEAU DESC");
+    const SqlBuffer sql("SELECT NIVEAU, NOMDUFICHI, FSAVE FROM COMPAT WHERE VEHICULE = '",
+                        quoted(systems.vehicle), "' AND SYSTEME = '", quoted(systems.names[i]),
+                        "' AND REFHARD = '", quoted(systems.refHard[i]), "'",
+                        " AND GROUPE = ", integerPart(group), " ", "ORDER BY NIVEAU DESC");
     if (!query.run(sql)) {
       TraceMessage("checkCompatibility erreur requete 2\n");
       return false;
@@ -292,7 +287,7 @@ int BdD_Compatibilite::checkCompatibility(const std::string& p_sVehicule,
                                p_iTelechargeable);
         } else {
           Trace("checkCompatibility erreur : nb groupe commun = ",
-                DecimalText(static_cast<long>(l_fGroupesCommuns.size())), "\n");
+                decimal(static_cast<long>(l_fGroupesCommuns.size())), "\n");
         }
         if (!chosen) nothingToDownload();
         return 1;

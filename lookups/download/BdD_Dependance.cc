@@ -52,7 +52,7 @@ int BdD_Dependance::getDependancies(const std::string& p_sVehicule, const std::s
         TraceMessage("Requete OK\n");
         // -1 (no row) and 2 or more (the system listed twice) both fail.
         if (rows != 1) return fail();
-        Trace("IdGrpIEA: ", TwoDecimalsText(group), "\n");
+        Trace("IdGrpIEA: ", twoDecimals(group), "\n");
 
         const SqlBuffer members("SELECT VEHICULE, IEA, IDGRPIEA FROM depend WHERE VEHICULE = '",
                                 quoted(p_sVehicule), "' AND IDGRPIEA = '", twoDecimals(group), "'");

@@ -10,7 +10,7 @@ namespace {
 
 // Both methods open with their name, the type code and the DAM number.
 void TraceEntry(const char* name, const std::string& typeCom, long dam) {
-  Trace(name, typeCom, ", ", DecimalText(dam), "\n");
+  Trace(name, typeCom, ", ", decimal(dam), "\n");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "NumberText.h"
 #include "SqlText.h"
+#include "Trace.h"
+#include "VantorelApi.h"
 
 namespace {
 
@@ -46,10 +48,16 @@ TEST(LongValuesTest, SqlTextWritesEveryDigit) {
 }
 
 TEST(LongValuesTest, TraceTextWritesEveryDigit) {
+  std::string traced;
+  Vantorel_SetTraceSink(
+      [](const char* message, void* context) { *static_cast<std::string*>(context) = message; },
+      &traced);
   for (const LongCase& c : kCases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(DecimalText(c.number), c.text);
+    TraceMessage(decimal(c.number));
+    EXPECT_EQ(traced, c.text);
   }
+  Vantorel_SetTraceSink(nullptr, nullptr);
 }
 
 }  // namespace
