@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -98,6 +99,42 @@ TEST(CInterfaceTest, HoldsExactlyTheLookupsOfTheToolsTable) {
     }
   }
   EXPECT_EQ(ModuleDefinitionNames(), expected);
+}
+
+// How often the name `word` stands in `text` followed by `next`.
+std::size_t Occurrences(const std::string& text, const std::string& word, char next) {
+  const auto identifier = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+  };
+  std::size_t count = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos;
+       at = text.find(word, at + word.size())) {
+    const std::size_t end = at + word.size();
+    count += (at == 0 || !identifier(text[at - 1])) && end < text.size() && text[end] == next;
+  }
+  return count;
+}
+
+// The classes of VantorelClasses.h call the interface's functions, which the
+// compiler checks; that each lookup has its method there is checked here:
+// each class makes its handle once, each lookup function is called once.
+TEST(CInterfaceTest, TheClassesOverItHaveAMethodForEveryLookup) {
+  std::ifstream file(VANTOREL_CLASSES_HEADER);
+  std::ostringstream text;
+  text << file.rdbuf();
+  const std::string header = text.str();
+  ASSERT_FALSE(header.empty()) << VANTOREL_CLASSES_HEADER;
+  std::set<std::string> classes = {"Requete_BdD"};
+  for (const CLookup& lookup : CLookupTable()) {
+    const std::string name = lookup.name;
+    classes.insert(name.substr(0, name.find("::")));
+    for (const std::string& function : lookup.functions) {
+      EXPECT_EQ(Occurrences(header, function, ','), 1u) << function;
+    }
+  }
+  for (const std::string& name : classes) {
+    EXPECT_EQ(Occurrences(header, "VANTOREL_CLASS_HANDLE(" + name, ')'), 1u) << name;
+  }
 }
 
 // The states an instance can be in, reached alike on an instance of a class
