@@ -13,11 +13,13 @@
 // class's, the target being at most 1.2.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "BdD_Bureau.h"
 #include "BdD_Compatibilite.h"
@@ -99,41 +101,55 @@ void CGetListePays(benchmark::State& state) {
   vantorel_BdD_PaysPlt_destroy(countries);
 }
 
-BENCHMARK(exported_classes::GetVehiculeKeptOpen)->Name("Class/getVehicule/KeptOpen");
-BENCHMARK(CGetVehiculeKeptOpen)->Name("C/getVehicule/KeptOpen");
-BENCHMARK(classes_over_c::GetVehiculeKeptOpen)->Name("Classes/getVehicule/KeptOpen");
+// Each run also keeps its fastest repetition: on a loaded machine the
+// median of one road may meet a slow spell that the others missed.
+void Roads(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ComputeStatistics("min", [](const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+  });
+}
+
+void Threaded(benchmark::internal::Benchmark* benchmark) {
+  Roads(benchmark->Threads(1)->Threads(kThreads)->UseRealTime());
+}
+
+BENCHMARK(exported_classes::GetVehiculeKeptOpen)->Name("Class/getVehicule/KeptOpen")->Apply(Roads);
+BENCHMARK(CGetVehiculeKeptOpen)->Name("C/getVehicule/KeptOpen")->Apply(Roads);
+BENCHMARK(classes_over_c::GetVehiculeKeptOpen)->Name("Classes/getVehicule/KeptOpen")->Apply(Roads);
 BENCHMARK(exported_classes::GetVehiculeFreshObject)
     ->Name("Class/getVehicule/FreshObject")
-    ->Threads(1)
-    ->Threads(kThreads)
-    ->UseRealTime();
-BENCHMARK(CGetVehiculeFreshObject)
-    ->Name("C/getVehicule/FreshObject")
-    ->Threads(1)
-    ->Threads(kThreads)
-    ->UseRealTime();
+    ->Apply(Threaded);
+BENCHMARK(CGetVehiculeFreshObject)->Name("C/getVehicule/FreshObject")->Apply(Threaded);
 BENCHMARK(classes_over_c::GetVehiculeFreshObject)
     ->Name("Classes/getVehicule/FreshObject")
-    ->Threads(1)
-    ->Threads(kThreads)
-    ->UseRealTime();
-BENCHMARK(exported_classes::CheckCompatibility)->Name("Class/checkCompatibility");
-BENCHMARK(CCheckCompatibility)->Name("C/checkCompatibility");
-BENCHMARK(classes_over_c::CheckCompatibility)->Name("Classes/checkCompatibility");
-BENCHMARK(exported_classes::GetListePays)->Name("Class/getListePays");
-BENCHMARK(CGetListePays)->Name("C/getListePays");
-BENCHMARK(classes_over_c::GetListePays)->Name("Classes/getListePays");
+    ->Apply(Threaded);
+BENCHMARK(exported_classes::CheckCompatibility)->Name("Class/checkCompatibility")->Apply(Roads);
+BENCHMARK(CCheckCompatibility)->Name("C/checkCompatibility")->Apply(Roads);
+BENCHMARK(classes_over_c::CheckCompatibility)->Name("Classes/checkCompatibility")->Apply(Roads);
+BENCHMARK(exported_classes::GetListePays)->Name("Class/getListePays")->Apply(Roads);
+BENCHMARK(CGetListePays)->Name("C/getListePays")->Apply(Roads);
+BENCHMARK(classes_over_c::GetListePays)->Name("Classes/getListePays")->Apply(Roads);
 
+// Each road over the class: medians, and in brackets the fastest
+// repetitions' (the same as the medians without repetitions).
 void PrintSummary(const RunSummary& run) {
-  std::printf("\nSummary (times over the class's, from this run; target <= 1.2)\n");
+  std::printf(
+      "\nSummary (times over the class's from this run: median [fastest]; target <= 1.2)\n");
   const std::string fresh = "/getVehicule/FreshObject/real_time/threads:";
   for (const std::string& lookup :
        {std::string("/getVehicule/KeptOpen"), fresh + "1", fresh + std::to_string(kThreads),
         std::string("/checkCompatibility"), std::string("/getListePays")}) {
+    const auto fastest = [&](const std::string& road) {
+      const double time = run.Time(road + lookup + "_min");
+      return time != 0 ? time : run.Time(road + lookup);
+    };
     const double byClass = run.Time("Class" + lookup);
-    std::printf("%-45s class %8.0f ns; C / class %4.2f; classes over C / class %4.2f\n",
-                lookup.c_str() + 1, byClass, run.Time("C" + lookup) / byClass,
-                run.Time("Classes" + lookup) / byClass);
+    std::printf(
+        "%-42s class %6.0f ns [%6.0f]; C / class %4.2f [%4.2f]; classes over C / class %4.2f "
+        "[%4.2f]\n",
+        lookup.c_str() + 1, byClass, fastest("Class"), run.Time("C" + lookup) / byClass,
+        fastest("C") / fastest("Class"), run.Time("Classes" + lookup) / byClass,
+        fastest("Classes") / fastest("Class"));
   }
 }
 

@@ -31,39 +31,52 @@
 
 namespace forward {
 
-// What one output of a call is stored in, in its handle.
-struct OutputSlot {
-  std::string text;
+// Where a parameter's copy, or its output, is kept in its handle.
+enum class Pool { None, TextIn, ListIn, TextOut, ListOut };
+
+// A string array output, with its items and sizes as the caller reads them.
+struct ListOutput {
   StringArray list;
-  std::vector<const char*> items;  // the list's items and sizes as a caller reads them
+  std::vector<const char*> items;
   std::vector<std::uint32_t> sizes;
 };
 
-// The outputs of a handle's calls. Two sets in turn: a call writes one while
-// its caller's starting values may still point into the other, which holds
-// the previous call's outputs. Strings keep their capacity from call to
-// call, so that a lookup on a warm handle allocates nothing here.
-class OutputStore {
+// The strings and lists of a handle's calls: copies of its inputs for the
+// method, and its outputs, in two sets taken in turn: a call writes one set
+// while its caller's inputs and starting values may still point into the
+// other, which holds the previous call's outputs. Each keeps its room from
+// call to call, so that a lookup on a warm handle allocates nothing here.
+class CallStore {
  public:
-  static constexpr std::size_t kSlots = 3;  // the most outputs of one method
-  using Set = std::array<OutputSlot, kSlots>;
+  // The most of each that one method has.
+  static constexpr std::size_t kTextsIn = 4;
+  static constexpr std::size_t kListsIn = 4;
+  static constexpr std::size_t kTextsOut = 3;  // a text result counts as one
+  static constexpr std::size_t kListsOut = 1;
 
-  // The set for the call starting now.
-  Set& next() {
-    m_current ^= 1;
-    return m_sets[m_current];
-  }
+  // A call starts: the other set of outputs is its own.
+  void next() { m_current ^= 1; }
+  std::string& textIn(std::size_t i) { return m_textsIn[i]; }
+  StringArray& listIn(std::size_t i) { return m_listsIn[i]; }
+  std::string& textOut(std::size_t i) { return m_outputs[m_current].texts[i]; }
+  ListOutput& listOut(std::size_t i) { return m_outputs[m_current].lists[i]; }
 
  private:
-  Set m_sets[2];
+  struct Outputs {
+    std::array<std::string, kTextsOut> texts;
+    std::array<ListOutput, kListsOut> lists;
+  };
+  std::array<std::string, kTextsIn> m_textsIn;
+  std::array<StringArray, kListsIn> m_listsIn;
+  Outputs m_outputs[2];
   int m_current = 0;
 };
 
-// The instance behind a handle, with the storage of its outputs.
+// The instance behind a handle, with the storage of its calls.
 template <class Class>
 struct Handle {
   Class instance;
-  OutputStore outputs;
+  CallStore store;
 };
 
 inline bool FitsSize(std::size_t size) {
@@ -92,7 +105,8 @@ inline void AssignList(StringArray& list, const char* const* items, const std::u
 // One parameter P of a method: the C parameters that carry it (CTypes), and
 // the steps of a call:
 //   valid()         the arguments may be read (checked before anything runs);
-//   prepare(slot)   copies the input or the output's starting value (may throw);
+//   prepare(store, i)  copies the input, or the output's starting value, into
+//                   the i-th place of its pool (kPool) in the store (may throw);
 //   get()           the argument the method receives;
 //   publish()       hands the output back to the caller (false: too long for a size);
 //   clear()         an output after a failure: "" or an empty array.
@@ -100,7 +114,6 @@ template <class P>
 struct Binder;
 
 struct InputBinder {
-  static constexpr bool kOutput = false;
   bool publish() { return true; }
   void clear() {}
 };
@@ -109,22 +122,24 @@ template <>
 struct Binder<const std::string&> : InputBinder {
   using CTypes = std::tuple<const char*, std::uint32_t>;
   Binder(const char* data, std::uint32_t size) : m_data(data), m_size(size) {}
+  static constexpr Pool kPool = Pool::TextIn;
   bool valid() const { return ValidText(m_data, m_size); }
-  void prepare(OutputSlot&) {
-    if (m_size != 0) m_value.assign(m_data, m_size);
+  void prepare(CallStore& store, std::size_t i) {
+    m_value = &store.textIn(i);
+    m_value->assign(m_size != 0 ? m_data : "", m_size);
   }
-  const std::string& get() { return m_value; }
+  const std::string& get() { return *m_value; }
 
   const char* m_data;
   std::uint32_t m_size;
-  std::string m_value;
+  std::string* m_value = nullptr;
 };
 
 // A string taken by value: the copy made by prepare() is moved in.
 template <>
 struct Binder<std::string> : Binder<const std::string&> {
   using Binder<const std::string&>::Binder;
-  std::string get() { return std::move(m_value); }
+  std::string get() { return std::move(*m_value); }
 };
 
 template <>
@@ -135,7 +150,8 @@ struct Binder<long> : InputBinder {
     return m_value >= std::numeric_limits<long>::min() &&
            m_value <= std::numeric_limits<long>::max();
   }
-  void prepare(OutputSlot&) {}
+  static constexpr Pool kPool = Pool::None;
+  void prepare(CallStore&, std::size_t) {}
   long get() const { return static_cast<long>(m_value); }
 
   std::int64_t m_value;
@@ -147,13 +163,17 @@ struct Binder<const StringArray&> : InputBinder {
   Binder(const char* const* items, const std::uint32_t* sizes, std::uint32_t count)
       : m_items(items), m_sizes(sizes), m_count(count) {}
   bool valid() const { return ValidList(m_items, m_sizes, m_count); }
-  void prepare(OutputSlot&) { AssignList(m_value, m_items, m_sizes, m_count); }
-  const StringArray& get() { return m_value; }
+  static constexpr Pool kPool = Pool::ListIn;
+  void prepare(CallStore& store, std::size_t i) {
+    m_value = &store.listIn(i);
+    AssignList(*m_value, m_items, m_sizes, m_count);
+  }
+  const StringArray& get() { return *m_value; }
 
   const char* const* m_items;
   const std::uint32_t* m_sizes;
   std::uint32_t m_count;
-  StringArray m_value;
+  StringArray* m_value = nullptr;
 };
 
 static_assert(sizeof(int) == sizeof(std::int32_t), "an int& out-parameter is an int32_t*");
@@ -163,7 +183,8 @@ struct Binder<int&> : InputBinder {
   using CTypes = std::tuple<std::int32_t*>;
   explicit Binder(std::int32_t* flag) : m_flag(flag) {}
   bool valid() const { return m_flag != nullptr; }
-  void prepare(OutputSlot&) { m_value = *m_flag; }
+  static constexpr Pool kPool = Pool::None;
+  void prepare(CallStore&, std::size_t) { m_value = *m_flag; }
   int& get() { return m_value; }
   bool publish() {
     *m_flag = m_value;
@@ -176,14 +197,14 @@ struct Binder<int&> : InputBinder {
 
 // The string outputs: a parameter, and the text a BdD_JDD method returns.
 struct TextOutput {
-  static constexpr bool kOutput = true;
+  static constexpr Pool kPool = Pool::TextOut;
   using CTypes = std::tuple<const char**, std::uint32_t*>;
   TextOutput(const char** data, std::uint32_t* size) : m_data(data), m_size(size) {}
   bool valid() const { return m_data != nullptr && m_size != nullptr; }
   bool publish() {
-    if (!FitsSize(m_slot->text.size())) return false;
-    *m_data = m_slot->text.c_str();
-    *m_size = static_cast<std::uint32_t>(m_slot->text.size());
+    if (!FitsSize(m_text->size())) return false;
+    *m_data = m_text->c_str();
+    *m_size = static_cast<std::uint32_t>(m_text->size());
     return true;
   }
   void clear() {
@@ -193,23 +214,23 @@ struct TextOutput {
 
   const char** m_data;
   std::uint32_t* m_size;
-  OutputSlot* m_slot = nullptr;
+  std::string* m_text = nullptr;
 };
 
 template <>
 struct Binder<std::string&> : TextOutput {
   using TextOutput::TextOutput;
   bool valid() const { return TextOutput::valid() && ValidText(*m_data, *m_size); }
-  void prepare(OutputSlot& slot) {
-    m_slot = &slot;
-    slot.text.assign(*m_size != 0 ? *m_data : "", *m_size);
+  void prepare(CallStore& store, std::size_t i) {
+    m_text = &store.textOut(i);
+    m_text->assign(*m_size != 0 ? *m_data : "", *m_size);
   }
-  std::string& get() { return m_slot->text; }
+  std::string& get() { return *m_text; }
 };
 
 template <>
 struct Binder<StringArray&> {
-  static constexpr bool kOutput = true;
+  static constexpr Pool kPool = Pool::ListOut;
   using CTypes = std::tuple<const char* const**, const std::uint32_t**, std::uint32_t*>;
   Binder(const char* const** items, const std::uint32_t** sizes, std::uint32_t* count)
       : m_items(items), m_sizes(sizes), m_count(count) {}
@@ -217,9 +238,9 @@ struct Binder<StringArray&> {
     return m_items != nullptr && m_sizes != nullptr && m_count != nullptr &&
            ValidList(*m_items, *m_sizes, *m_count);
   }
-  void prepare(OutputSlot& slot) {
-    m_slot = &slot;
-    AssignList(slot.list, *m_items, *m_sizes, *m_count);
+  void prepare(CallStore& store, std::size_t i) {
+    m_slot = &store.listOut(i);
+    AssignList(m_slot->list, *m_items, *m_sizes, *m_count);
   }
   StringArray& get() { return m_slot->list; }
   // Allocates the caller's view of the list; a failure throws, as in prepare().
@@ -247,7 +268,7 @@ struct Binder<StringArray&> {
   const char* const** m_items;
   const std::uint32_t** m_sizes;
   std::uint32_t* m_count;
-  OutputSlot* m_slot = nullptr;
+  ListOutput* m_slot = nullptr;
 };
 
 // A method's result: an int is returned as it is; a text goes to the
@@ -258,10 +279,10 @@ struct ResultOf;
 template <>
 struct ResultOf<int> {
   using CTypes = std::tuple<>;
-  static constexpr std::size_t kOutputs = 0;
+  static constexpr Pool kPool = Pool::None;
   ResultOf() = default;
   bool valid() const { return true; }
-  void prepare(OutputStore::Set&, std::size_t) {}
+  void prepare(CallStore&, std::size_t) {}
   template <class Call>
   std::int32_t call(Call&& method) {
     return method();
@@ -272,12 +293,11 @@ struct ResultOf<int> {
 
 template <>
 struct ResultOf<std::string> : TextOutput {
-  static constexpr std::size_t kOutputs = 1;
   using TextOutput::TextOutput;
-  void prepare(OutputStore::Set& outputs, std::size_t slot) { m_slot = &outputs[slot]; }
+  void prepare(CallStore& store, std::size_t i) { m_text = &store.textOut(i); }
   template <class Call>
   std::int32_t call(Call&& method) {
-    m_slot->text = method();
+    *m_text = method();
     return 1;
   }
 };
@@ -301,21 +321,35 @@ struct CParametersOf<std::tuple<P...>, R> {
                                        std::declval<typename ResultOf<R>::CTypes>()));
 };
 
-// Where the C parameters of each method parameter begin, and which output
-// slot each output takes.
-template <class... P>
+// Where the C parameters of each method parameter begin, and which place of
+// its pool each parameter takes (the result's after the parameters').
+template <class R, class... P>
 struct Layout {
-  static constexpr std::array<std::size_t, sizeof...(P) + 1> Offsets() {
-    std::array<std::size_t, sizeof...(P) + 1> offsets{};
+  static constexpr std::size_t kCount = sizeof...(P);
+  static constexpr std::array<Pool, kCount + 1> kPools = {Binder<P>::kPool..., ResultOf<R>::kPool};
+
+  static constexpr std::array<std::size_t, kCount + 1> Offsets() {
+    std::array<std::size_t, kCount + 1> offsets{};
     const std::size_t widths[] = {std::tuple_size<typename Binder<P>::CTypes>::value..., 0};
-    for (std::size_t i = 0; i < sizeof...(P); ++i) offsets[i + 1] = offsets[i] + widths[i];
+    for (std::size_t i = 0; i < kCount; ++i) offsets[i + 1] = offsets[i] + widths[i];
     return offsets;
   }
-  static constexpr std::array<std::size_t, sizeof...(P) + 1> Slots() {
-    std::array<std::size_t, sizeof...(P) + 1> slots{};
-    const bool outputs[] = {Binder<P>::kOutput..., false};
-    for (std::size_t i = 0; i < sizeof...(P); ++i) slots[i + 1] = slots[i] + (outputs[i] ? 1 : 0);
-    return slots;
+  static constexpr std::array<std::size_t, kCount + 1> Places() {
+    std::array<std::size_t, kCount + 1> places{};
+    for (std::size_t i = 0; i <= kCount; ++i) places[i] = Used(kPools[i], i);
+    return places;
+  }
+  // How many places of `pool` the parameters before `end` take.
+  static constexpr std::size_t Used(Pool pool, std::size_t end) {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < end; ++i) used += kPools[i] == pool ? 1 : 0;
+    return used;
+  }
+  static constexpr bool Fits() {
+    return Used(Pool::TextIn, kCount + 1) <= CallStore::kTextsIn &&
+           Used(Pool::ListIn, kCount + 1) <= CallStore::kListsIn &&
+           Used(Pool::TextOut, kCount + 1) <= CallStore::kTextsOut &&
+           Used(Pool::ListOut, kCount + 1) <= CallStore::kListsOut;
   }
 };
 
@@ -327,12 +361,12 @@ T Bind(const Arguments& arguments, std::index_sequence<I...>) {
 template <auto Method, class Class, class Arguments, class... P, std::size_t... I>
 std::int32_t Call(Handle<Class>& handle, const Arguments& arguments, std::tuple<P...>*,
                   std::index_sequence<I...>) {
-  using Result = ResultOf<typename MethodOf<decltype(Method)>::Result>;
-  using Shape = Layout<P...>;
+  using Returned = typename MethodOf<decltype(Method)>::Result;
+  using Result = ResultOf<Returned>;
+  using Shape = Layout<Returned, P...>;
   constexpr auto offsets = Shape::Offsets();
-  constexpr auto slots = Shape::Slots();
-  static_assert(slots[sizeof...(P)] + Result::kOutputs <= OutputStore::kSlots,
-                "more outputs than a handle stores");
+  constexpr auto places = Shape::Places();
+  static_assert(Shape::Fits(), "more strings or lists than a handle stores");
 
   std::tuple<Binder<P>...> binders(Bind<Binder<P>, offsets[I]>(
       arguments,
@@ -347,9 +381,9 @@ std::int32_t Call(Handle<Class>& handle, const Arguments& arguments, std::tuple<
     return 0;
   };
   try {
-    OutputStore::Set& outputs = handle.outputs.next();
-    (std::get<I>(binders).prepare(outputs[slots[I]]), ...);
-    result.prepare(outputs, slots[sizeof...(P)]);
+    handle.store.next();
+    (std::get<I>(binders).prepare(handle.store, places[I]), ...);
+    result.prepare(handle.store, places[sizeof...(P)]);
     const std::int32_t answer =
         result.call([&] { return (handle.instance.*Method)(std::get<I>(binders).get()...); });
     if (!(std::get<I>(binders).publish() && ... && result.publish())) return clear();

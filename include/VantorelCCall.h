@@ -91,16 +91,25 @@ inline bool Fits(std::size_t size) {
   return size <= std::numeric_limits<std::uint32_t>::max();
 }
 
-// The items and sizes of a list, as the C interface reads them.
-struct ListView {
+// The items and sizes of a list, as the C interface reads them; a list of
+// a few items needs no allocation. Made in place, never moved (its
+// pointers may point into itself).
+class ListView {
+ public:
   explicit ListView(const StringList& list) {
-    items.reserve(list.size());
-    sizes.reserve(list.size());
-    for (const std::string& item : list) {
-      items.push_back(item.data());
-      sizes.push_back(static_cast<std::uint32_t>(item.size()));
+    if (list.size() > kFew) {
+      m_moreItems.resize(list.size());
+      m_moreSizes.resize(list.size());
+      m_items = m_moreItems.data();
+      m_sizes = m_moreSizes.data();
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      m_items[i] = list[i].data();
+      m_sizes[i] = static_cast<std::uint32_t>(list[i].size());
     }
   }
+  ListView(const ListView&) = delete;
+  ListView& operator=(const ListView&) = delete;
   static bool Fits(const StringList& list) {
     if (!vantorel_c_call::Fits(list.size())) return false;
     for (const std::string& item : list) {
@@ -108,12 +117,22 @@ struct ListView {
     }
     return true;
   }
-  std::vector<const char*> items;
-  std::vector<std::uint32_t> sizes;
+  const char* const* items() const { return m_items; }
+  const std::uint32_t* sizes() const { return m_sizes; }
+
+ private:
+  static constexpr std::size_t kFew = 16;
+  const char* m_fewItems[kFew];
+  std::uint32_t m_fewSizes[kFew];
+  std::vector<const char*> m_moreItems;
+  std::vector<std::uint32_t> m_moreSizes;
+  const char** m_items = m_fewItems;
+  std::uint32_t* m_sizes = m_fewSizes;
 };
 
 // One value passed as the C parameters of its kind: fits() before the call,
 // c() the C arguments, commit() after the call (the outputs taken back).
+// Each holds the value by reference, for the one call it is made for.
 template <Kind K>
 struct Argument;
 
@@ -171,7 +190,7 @@ struct Argument<Kind::ListIn> {
   explicit Argument(const T&) = delete;
   bool fits() const { return ListView::Fits(m_list); }
   std::tuple<const char* const*, const std::uint32_t*, std::uint32_t> c() const {
-    return {m_view.items.data(), m_view.sizes.data(), static_cast<std::uint32_t>(m_list.size())};
+    return {m_view.items(), m_view.sizes(), static_cast<std::uint32_t>(m_list.size())};
   }
   void commit() {}
   const StringList& m_list;
@@ -183,22 +202,15 @@ struct Argument<Kind::ListOut> {
   explicit Argument(StringList& list)
       : m_list(list),
         m_view(list),
-        m_items(m_view.items.data()),
-        m_sizes(m_view.sizes.data()),
+        m_items(m_view.items()),
+        m_sizes(m_view.sizes()),
         m_count(static_cast<std::uint32_t>(list.size())) {}
-  // The view is the caller's list as it was: a copy keeps the pointers.
-  Argument(Argument&& other)
-      : m_list(other.m_list),
-        m_view(std::move(other.m_view)),
-        m_items(m_view.items.data()),
-        m_sizes(m_view.sizes.data()),
-        m_count(other.m_count) {}
   bool fits() const { return ListView::Fits(m_list); }
   std::tuple<const char* const**, const std::uint32_t**, std::uint32_t*> c() {
     return {&m_items, &m_sizes, &m_count};
   }
   void commit() {
-    if (m_items == m_view.items.data() && m_count == m_list.size()) return;  // left unchanged
+    if (m_items == m_view.items() && m_count == m_list.size()) return;  // left unchanged
     // The items are the library's, never the list's own: it is rewritten in
     // place, keeping the room of its strings.
     m_list.resize(m_count);
@@ -214,8 +226,8 @@ struct Argument<Kind::ListOut> {
 template <class Kinds, class H, class... C, std::size_t... I, class... A>
 std::int32_t CallWith(std::int32_t(VANTOREL_CALL* function)(H*, C...), H* handle,
                       std::index_sequence<I...>, A&&... values) {
-  std::tuple<Argument<Kinds::kinds[I]>...> arguments(
-      Argument<Kinds::kinds[I]>(std::forward<A>(values))...);
+  // Made in place: an argument is never moved, its views point into it.
+  std::tuple<Argument<Kinds::kinds[I]>...> arguments(std::forward<A>(values)...);
   if (!(std::get<I>(arguments).fits() && ... && true)) return 0;
   const std::int32_t result = std::apply([&](auto... c) { return function(handle, c...); },
                                          std::tuple_cat(std::get<I>(arguments).c()...));
