@@ -2,7 +2,7 @@
 // compiler and standard library, over the C interface (VantorelC.h), for a
 // program built with another compiler than the library (Microsoft's, say)
 // or with another std::string. One include, or the macro
-// VANTOREL_HEADER_ONLY before Vantorel.h, chooses them:
+// VANTOREL_HEADER_ONLY before Vantorel.h, chooses them (C++17):
 //
 //   #include "VantorelClasses.h"
 //
