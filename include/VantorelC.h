@@ -41,7 +41,8 @@
 // it stays valid until the next call on the same handle has returned, or
 // until the handle is destroyed, and is never freed by the caller. Copy what
 // must last longer. The outputs of one call may be passed as inputs, or as
-// starting values, of the next call on the same handle. Each string output
+// starting values, of the next call on the same handle, and of calls on
+// other handles while they last. Each string output
 // is followed by a NUL byte that its size does not count (the value itself
 // may hold NUL bytes). No memory is ever freed on the other side of the
 // interface, so a program and the library may use different C runtimes.
@@ -57,9 +58,11 @@
 // is not 0, or a number out of the library's range: the function returns 0,
 // changes no output and calls nothing.
 //
-// No memory inside the interface: the call answers as a query that did not
-// run: 0, every string output "" and every string array empty (int outputs
-// keep their value). No exception leaves a function.
+// No memory inside the interface (for copying the inputs, or for handing a
+// string array back): the call answers as a query that did not run: 0,
+// every string output "" and every string array empty (int outputs keep
+// their value); the trace messages of a method that ran stay sent. No
+// exception leaves a function.
 //
 // Version: vantorel_version() gives the library's version as
 // major * 1000000 + minor * 1000 + patch; VANTOREL_VERSION_NUMBER is the
