@@ -186,6 +186,12 @@ using KelTableFileVisitor = void (*)(const char* file, const char* fault, void* 
 KELBD48F_API int KelBD48F_ListTableFiles(const char* directory, KelTableFileVisitor visit,
                                          void* context);
 
+// Why no query can name a column called `name` (a column of a table file's
+// header, say), for tools that check a database: "" when one can, else
+// "a keyword of the SQL" or "not a word of the SQL (...)". The text is the
+// engine's own, valid for the life of the process.
+KELBD48F_API const char* KelBD48F_ColumnNameFault(const char* name);
+
 // Loaded tables stay in memory after their last handle closes, shared by
 // every later handle, until their file changes or the memory budget makes
 // the least recently used ones go (checked whenever a table is loaded; the

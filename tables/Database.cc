@@ -14,6 +14,7 @@
 #include "KelBD48F.h"
 #include "Shape.h"
 #include "TableStore.h"
+#include "Tokenizer.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -655,6 +656,23 @@ int KelBD48F_ListTableFiles(const char* directory, KelTableFileVisitor visit, vo
   // Outside the guard: what the visitor throws is the caller's.
   for (const auto& [name, fault] : files) visit(name.c_str(), fault.c_str(), context);
   return 1;
+}
+
+const char* KelBD48F_ColumnNameFault(const char* name) {
+  // A query names a column by one word token that is no keyword.
+  std::vector<kelbd48f::Token> tokens;
+  std::string error;
+  try {
+    const std::string_view text = name;
+    if (!kelbd48f::Tokenize(text, tokens, error) || tokens.size() != 2 ||
+        tokens[0].kind != kelbd48f::TokenKind::Word || tokens[0].text.size() != text.size()) {
+      return "not a word of the SQL (letters, digits, '_' and bytes from 0x80 up, not starting "
+             "with a digit)";
+    }
+  } catch (...) {
+    return "";
+  }
+  return tokens[0].keyword == kelbd48f::Keyword::None ? "" : "a keyword of the SQL";
 }
 
 void KelBD48F_SetTableCacheBudget(std::size_t bytes) {

@@ -265,6 +265,30 @@ TEST(QueryError, AColumnNamedWithABlankIsPointedAt) {
   EXPECT_EQ(engine.Run("SELECT NOPE FROM T").error, "no column NOPE in table T (" + file + ")");
 }
 
+// What the engine tells tools about a column's name agrees with what a
+// query can select.
+TEST(QueryError, AColumnNamedLikeAKeywordOrNoWordCannotBeSelected) {
+  struct Case {
+    const char* name;
+    const char* fault;
+  };
+  const char* const kNoWord =
+      "not a word of the SQL (letters, digits, '_' and bytes from 0x80 up, not starting with a "
+      "digit)";
+  for (const Case& c :
+       {Case{"NAME", ""}, Case{"COUNT", ""}, Case{"Pr\xE9nom_2", ""},
+        Case{"SELECT", "a keyword of the SQL"}, Case{"where", "a keyword of the SQL"},
+        Case{"NOM VEH", kNoWord}, Case{"NOMVEH ", kNoWord}, Case{"1A", kNoWord},
+        Case{"A-B", kNoWord}, Case{"A--B", kNoWord}, Case{"", kNoWord}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(KelBD48F_ColumnNameFault(c.name), c.fault);
+    if (*c.name == '\0') continue;
+    TestDatabase db({{"T", std::string("K,") + c.name + "\nk,v\n"}});
+    Engine engine(db.path());
+    EXPECT_EQ(engine.Run(std::string("SELECT ") + c.name + " FROM T").ran, *c.fault == '\0');
+  }
+}
+
 // The limits of an SQL text: one at a limit runs, one past it is refused,
 // the error saying what was too long or too many, where, and the limit.
 struct LimitCase {

@@ -290,6 +290,10 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
     if (name.empty()) {
       found.push_back({record.line, Severity::Error,
                        "missing column name in header field " + std::to_string(i + 1)});
+    } else if (const std::string fault = KelBD48F_ColumnNameFault(name.c_str()); !fault.empty()) {
+      // It loads, but no lookup or query can read it.
+      found.push_back({record.line, Severity::Warning,
+                       "column " + ShownValue(name) + " is " + fault + ": no query can name it"});
     }
     if (i == kMaxColumns) {
       found.push_back(

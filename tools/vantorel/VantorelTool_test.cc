@@ -663,22 +663,25 @@ TEST_F(VantorelToolTest, CheckReportsEveryProblemOfEveryFile) {
   const ProcessResult r = Vantorel({"check", copy.path()});
   EXPECT_EQ(r.status, 1);
   const std::string dir = copy.path() + std::string(1, kPathSeparator);
-  EXPECT_EQ(r.out,
-            dir + "BUR_VEH.csv:3: record has 4 fields, header has 3: field 4 has no column\n" +
-                dir +
-                "BUR_VEH.csv:5: column 2 'NOMVEH': text after the closing quote of a field\n" +
-                dir + "INTNAME.csv:4: column 2 'DAM_MIN': value 'zero' is not a number\n" + dir +
-                "CODE_IMA.csv:1: no column CODEVEH (text, number or logical), read by "
-                "BdD_CodeIma::getCodeVehicule; the header has 'CODEVEH ', which a blank makes "
-                "another name\n" +
-                dir +
-                "FOURNISS.csv:1: no column NOM_FOURSS (text, number or logical), read by "
-                "BdD_Fournisseur::getNomFournisseur\n" +
-                dir +
-                "COMPAT.csv:1: column GROUPE is text; "
-                "BdD_Compatibilite::checkCompatibility needs number\n" +
-                dir + "MENULOCK.csv: missing: no table MENULOCK, read by BdD_Menu_Lock\n");
-  EXPECT_EQ(r.err, "vantorel: 7 problems found in " + copy.path() + "\n");
+  EXPECT_EQ(
+      r.out,
+      dir + "BUR_VEH.csv:3: record has 4 fields, header has 3: field 4 has no column\n" + dir +
+          "BUR_VEH.csv:5: column 2 'NOMVEH': text after the closing quote of a field\n" + dir +
+          "CODE_IMA.csv:1: warning: column 'CODEVEH ' is not a word of the SQL (letters, "
+          "digits, '_' and bytes from 0x80 up, not starting with a digit): no query can "
+          "name it\n" +
+          dir + "INTNAME.csv:4: column 2 'DAM_MIN': value 'zero' is not a number\n" + dir +
+          "CODE_IMA.csv:1: no column CODEVEH (text, number or logical), read by "
+          "BdD_CodeIma::getCodeVehicule; the header has 'CODEVEH ', which a blank makes "
+          "another name\n" +
+          dir +
+          "FOURNISS.csv:1: no column NOM_FOURSS (text, number or logical), read by "
+          "BdD_Fournisseur::getNomFournisseur\n" +
+          dir +
+          "COMPAT.csv:1: column GROUPE is text; "
+          "BdD_Compatibilite::checkCompatibility needs number\n" +
+          dir + "MENULOCK.csv: missing: no table MENULOCK, read by BdD_Menu_Lock\n");
+  EXPECT_EQ(r.err, "vantorel: 7 problems and 1 warning found in " + copy.path() + "\n");
 
   // The first fault of a file is the one the engine gives.
   const ProcessResult engine = Vantorel({"--db", copy.path(), "query", "SELECT * FROM BUR_VEH"});
@@ -690,7 +693,7 @@ TEST_F(VantorelToolTest, CheckReportsEveryProblemOfEveryFile) {
   const ProcessResult json = Vantorel({"--json", "check", copy.path()});
   EXPECT_EQ(json.status, 1);
   EXPECT_NE(
-      json.out.find("\"errors\": 7,\n  \"warnings\": 0,\n  \"problems\": [\n    {\"file\": \"" +
+      json.out.find("\"errors\": 7,\n  \"warnings\": 1,\n  \"problems\": [\n    {\"file\": \"" +
                     JsonText(dir) +
                     "BUR_VEH.csv\", \"line\": 3, \"severity\": \"error\", \"message\": "
                     "\"record has 4 fields, header has 3: field 4 has no column\"},"),
@@ -780,6 +783,12 @@ TEST_F(VantorelToolTest, CheckTellsEachFaultOfATableFile) {
       {"T11",
        "A,B\n1,2,x\"y\n",
        {":2: field 3, after the last column: quote inside an unquoted field"}},
+      // Columns that load but that no query can name.
+      {"T12",
+       "A,Select,B C\n1,2,3\n",
+       {":1: warning: column 'Select' is a keyword of the SQL: no query can name it",
+        ":1: warning: column 'B C' is not a word of the SQL (letters, digits, '_' and bytes from "
+        "0x80 up, not starting with a digit): no query can name it"}},
       {"T10",
        "A,B\nFran\xE7"
        "ais,x\n\xC3\xA7\n",
