@@ -31,7 +31,7 @@ void CallCapture::OnTrace(const char* message, void* context) {
 
 void CallCapture::Line(const std::string& line) {
   traceLines.push_back(line);
-  if (!options_.json) err_ << Shown(line, options_.raw) << "\n";
+  if (!options_.json) err_ << DisplayedMessage(line, options_.raw) << "\n";
 }
 
 // The engine tells of a call before making it, so a query's outcome is
@@ -43,10 +43,10 @@ void CallCapture::OnEngine(KelEvent event, const char* text, void* context) {
   if (event != KelEvent::ExecQuery) return;
   self->running_ = text;
   self->awaiting_ = true;
-  if (!self->options_.sql) return;
   self->queries.push_back(text);
-  if (!self->options_.json)
-    self->err_ << "SQL: " << Escaped(Shown(text, self->options_.raw)) << "\n";
+  if (self->options_.sql && !self->options_.json) {
+    self->err_ << "SQL: " << Displayed(text, self->options_.raw) << "\n";
+  }
 }
 
 void CallCapture::TakeOutcome() {

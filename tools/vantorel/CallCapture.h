@@ -40,7 +40,7 @@ class CallCapture {
   void Finish();
 
   StringArray traceLines;
-  StringArray queries;
+  StringArray queries;  // every SQL text sent to the engine, in order
   std::vector<FailedQuery> failures;
 
  private:

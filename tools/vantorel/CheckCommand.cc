@@ -56,7 +56,7 @@ int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err) {
     for (const Problem& problem : report.problems) {
       out << fileOf(problem) << (problem.line ? ":" + std::to_string(problem.line) : "") << ": "
           << (problem.severity == Severity::Warning ? "warning: " : "")
-          << Shown(problem.message, raw) << "\n";
+          << DisplayedMessage(problem.message, raw) << "\n";
     }
     const std::string warnings =
         report.warnings == 0

@@ -126,3 +126,7 @@ std::size_t Utf8Length(const std::string& utf8) {
   }
   return length;
 }
+
+bool IsUndefinedInCp1252(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 && CharacterOf(byte) == byte;
+}

@@ -24,6 +24,10 @@ std::string Utf8FromCp1252(const std::string& bytes);
 // UTF-8 or holds a character that code page 1252 has not.
 bool Cp1252FromUtf8(const std::string& utf8, std::string& bytes, std::string& error);
 
+// Whether code page 1252 leaves the byte undefined: 0x81, 0x8D, 0x8F, 0x90
+// and 0x9D, which stand for control characters.
+bool IsUndefinedInCp1252(unsigned char byte);
+
 // The length of the UTF-8 character that starts at byte `at` (1 for ASCII,
 // 2 to 4 for a multi-byte sequence); 0 when the bytes there are not UTF-8.
 std::size_t Utf8SequenceAt(const std::string& text, std::size_t at);

@@ -1,8 +1,37 @@
 #include "Command.h"
 
+namespace {
+
+// Where a stream keeps the list of UsageMessages (std::ios_base::pword).
+int UsageSlot() {
+  static const int slot = std::ios_base::xalloc();
+  return slot;
+}
+
+}  // namespace
+
 int Usage(std::ostream& err, const std::string& message) {
   err << "vantorel: " << message << "\n";
+  if (void* kept = err.pword(UsageSlot())) {
+    static_cast<std::vector<std::string>*>(kept)->push_back(message);
+  }
   return kExitUsage;
+}
+
+UsageMessages::UsageMessages(std::ostream& err, std::vector<std::string>& messages) : err_(err) {
+  err_.pword(UsageSlot()) = &messages;
+}
+
+UsageMessages::~UsageMessages() {
+  err_.pword(UsageSlot()) = nullptr;
+}
+
+std::string JsonErrors(const std::vector<std::string>& texts) {
+  std::string list = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    list += (i ? ", " : "") + std::string("{\"error\": ") + JsonString(texts[i]) + "}";
+  }
+  return list + "]";
 }
 
 bool OptionsFit(const std::string& shownName, const std::vector<const char*>& allowed,
@@ -36,10 +65,11 @@ bool OptionsFit(const std::string& shownName, const std::vector<const char*>& al
 
 RowStyle RowStyleOf(const Options& options) {
   RowStyle style;
-  style.form = options.json  ? RowForm::Json
-               : options.csv ? RowForm::Csv
-               : options.tsv ? RowForm::Tsv
-                             : RowForm::Aligned;
+  style.form = options.json    ? RowForm::Json
+               : options.csv   ? RowForm::Csv
+               : options.tsv   ? RowForm::Tsv
+               : options.value ? RowForm::Value
+                               : RowForm::Aligned;
   style.header = !options.noHeader;
   style.raw = options.raw;
   return style;

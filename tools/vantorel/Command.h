@@ -67,8 +67,25 @@ void WriteLookupHelp(std::ostream& out, const LookupEntry& entry);
 // text (a JSON string with `json`), a list of them in brackets.
 std::string ValueText(const ParameterInfo& parameter, const Value& value, bool raw, bool json);
 
-// Writes "vantorel: MESSAGE" on `err`; returns kExitUsage.
+// Writes "vantorel: MESSAGE" on `err`; returns kExitUsage. A command
+// writes nothing on `out` before a usage error.
 int Usage(std::ostream& err, const std::string& message);
+
+// While it exists, the messages of Usage on `err` are also kept in
+// `messages`, for the JSON document of a run that failed.
+class UsageMessages {
+ public:
+  UsageMessages(std::ostream& err, std::vector<std::string>& messages);
+  ~UsageMessages();
+  UsageMessages(const UsageMessages&) = delete;
+  UsageMessages& operator=(const UsageMessages&) = delete;
+
+ private:
+  std::ostream& err_;
+};
+
+// A JSON array of errors, [{"error": TEXT}, ...], of UTF-8 texts.
+std::string JsonErrors(const std::vector<std::string>& texts);
 
 // false, with the message written, when an option given does nothing for
 // the command (`shownName`, "query" or "a lookup", takes `allowed`), or two

@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <dirent.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -91,6 +92,17 @@ bool ListDirectory(const std::string& native, std::vector<std::string>& names,
   return true;
 }
 
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+std::size_t StandardOutputWidth() {
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &screen)) return 0;
+  return static_cast<std::size_t>(screen.srWindow.Right - screen.srWindow.Left + 1);
+}
+
 std::string DisplayPath(const std::string& native) {
   const int wideSize = MultiByteToWideChar(CP_ACP, 0, native.c_str(), -1, nullptr, 0);
   if (wideSize <= 0) return native;
@@ -158,6 +170,17 @@ bool ListDirectory(const std::string& native, std::vector<std::string>& names,
   }
   closedir(directory);
   return true;
+}
+
+bool StandardErrorIsTerminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
+
+std::size_t StandardOutputWidth() {
+  if (isatty(STDOUT_FILENO) != 1) return 0;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
 }
 
 std::string DisplayPath(const std::string& native) {

@@ -39,6 +39,14 @@ bool MakePrivateDirectory(const std::string& native);
 // in no particular order. false, with `reason`, when it cannot be read.
 bool ListDirectory(const std::string& native, std::vector<std::string>& names, std::string& reason);
 
+// Whether standard error is a terminal (a console on Windows), for progress
+// shown only to a person.
+bool StandardErrorIsTerminal();
+
+// The width in columns of the terminal that standard output is, 0 when it
+// is none (a file, a pipe).
+std::size_t StandardOutputWidth();
+
 // A native path in UTF-8, for messages.
 std::string DisplayPath(const std::string& native);
 

@@ -61,11 +61,11 @@ std::string Database::ShownText(const std::string& text, bool raw) const {
   for (const std::string& form : forms) {
     const std::size_t at = form.empty() ? std::string::npos : text.find(form);
     if (at != std::string::npos) {
-      return Shown(text.substr(0, at), raw) + DisplayPath(form) +
+      return DisplayedMessage(text.substr(0, at), raw) + DisplayPath(form) +
              ShownText(text.substr(at + form.size()), raw);
     }
   }
-  return Shown(text, raw);
+  return DisplayedMessage(text, raw);
 }
 
 bool ResolveDatabase(const std::optional<std::string>& given, const char* givenBy,

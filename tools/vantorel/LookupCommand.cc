@@ -19,12 +19,12 @@ std::string BareValue(const ParameterInfo& parameter, const Value& value, bool r
     case ValueType::Number:
       return std::to_string(value.flag) + "\n";
     case ValueType::Text:
-      return Escaped(Shown(value.text, raw)) + "\n";
+      return Displayed(value.text, raw) + "\n";
     case ValueType::List:
       break;
   }
   std::string lines;
-  for (const std::string& element : value.list) lines += Escaped(Shown(element, raw)) + "\n";
+  for (const std::string& element : value.list) lines += Displayed(element, raw) + "\n";
   return lines;
 }
 
@@ -32,7 +32,7 @@ std::string BareValue(const ParameterInfo& parameter, const Value& value, bool r
 
 std::string ValueText(const ParameterInfo& parameter, const Value& value, bool raw, bool json) {
   const auto text = [&](const std::string& v) {
-    return json ? JsonValue(v, raw) : Quoted(Shown(v, raw));
+    return json ? JsonValue(v, raw) : QuotedValue(v, raw);
   };
   switch (parameter.type) {
     case ValueType::Number:
@@ -113,7 +113,7 @@ int RunLookup(const LookupEntry& entry, const CommandLine& line, std::ostream& o
         out << BareValue(entry.parameters[p], values[p], raw);
       }
     }
-    if (text) out << Escaped(Shown(outcome.text, raw)) << "\n";
+    if (text) out << Displayed(outcome.text, raw) << "\n";
   } else if (options.json) {
     out << "{\n  \"lookup\": " << JsonString(entry.name)
         << ",\n  \"database\": " << JsonString(database.shown()) << ",\n  \"result\": "
@@ -139,7 +139,7 @@ int RunLookup(const LookupEntry& entry, const CommandLine& line, std::ostream& o
     if (options.sql) out << ",\n  \"sql\": " << JsonValues(queries, raw);
     out << "\n}\n";
   } else {
-    out << "result: " << (text ? Quoted(Shown(outcome.text, raw)) : std::to_string(outcome.status))
+    out << "result: " << (text ? QuotedValue(outcome.text, raw) : std::to_string(outcome.status))
         << "\n";
     for (std::size_t p = 0; p < entry.parameters.size(); ++p) {
       if (entry.parameters[p].role != Role::Out) continue;
@@ -150,7 +150,7 @@ int RunLookup(const LookupEntry& entry, const CommandLine& line, std::ostream& o
   for (const FailedQuery& failure : failures) {
     err << "vantorel: a query of " << entry.name
         << " did not run: " << database.ShownText(failure.error, raw)
-        << "\n  SQL: " << Escaped(Shown(failure.sql, raw)) << "\n";
+        << "\n  SQL: " << Displayed(failure.sql, raw) << "\n";
   }
   if (!failures.empty()) return kExitLookupFailed;
   const bool found = text ? !outcome.text.empty() : outcome.status == 1;

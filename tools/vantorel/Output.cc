@@ -12,13 +12,17 @@ std::string Hex(unsigned char byte, const char* prefix) {
   return text;
 }
 
+// How EscapedText treats what is neither ASCII text nor a short escape.
+enum class High {
+  Cp1252,     // code page 1252 bytes: the undefined ones as \xXX, the rest as they are
+  JsonUtf8,   // UTF-8: U+0080 to U+009F as \u00XX, bytes outside a character as \u00XX
+  JsonBytes,  // every byte from 0x80 on as \u00XX
+};
+
 // Control characters and backslashes as escapes, each control character
 // without a short form as `controlPrefix` and two hex digits (\x1B for the
 // plain output, \u001B for JSON); `quote` also escapes the double quote.
-// With `json`, a byte from 0x80 on that does not begin a UTF-8 character
-// (every such byte when `bytes`) is written \u00XX too.
-std::string EscapedText(const std::string& text, bool quote, const char* controlPrefix,
-                        bool json = false, bool bytes = false) {
+std::string EscapedText(const std::string& text, bool quote, const char* controlPrefix, High high) {
   std::string out;
   for (std::size_t at = 0; at < text.size(); ++at) {
     const char c = text[at];
@@ -35,16 +39,21 @@ std::string EscapedText(const std::string& text, bool quote, const char* control
       out += "\\\"";
     } else if (byte < 0x20 || byte == 0x7F) {
       out += Hex(byte, controlPrefix);
-    } else if (json && byte >= 0x80) {
-      const std::size_t length = bytes ? 0 : Utf8SequenceAt(text, at);
-      if (length == 0) {
-        out += Hex(byte, "\\u00");
-      } else {
-        out.append(text, at, length);
-        at += length - 1;
-      }
-    } else {
+    } else if (byte < 0x80) {
       out += c;
+    } else if (high == High::Cp1252) {
+      out += IsUndefinedInCp1252(byte) ? Hex(byte, controlPrefix) : std::string(1, c);
+    } else if (high == High::JsonBytes) {
+      out += Hex(byte, "\\u00");
+    } else if (const std::size_t length = Utf8SequenceAt(text, at); length == 0) {
+      out += Hex(byte, "\\u00");
+    } else if (byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0) {
+      // U+0080 to U+009F: control characters.
+      out += Hex(static_cast<unsigned char>(text[at + 1]), "\\u00");
+      ++at;
+    } else {
+      out.append(text, at, length);
+      at += length - 1;
     }
   }
   return out;
@@ -52,6 +61,36 @@ std::string EscapedText(const std::string& text, bool quote, const char* control
 
 std::size_t Width(const std::string& text, bool raw) {
   return raw ? text.size() : Utf8Length(text);
+}
+
+// The first `count` characters of a text (bytes when `raw`).
+std::size_t PrefixBytes(const std::string& text, std::size_t count, bool raw) {
+  if (raw) return count < text.size() ? count : text.size();
+  std::size_t at = 0;
+  for (std::size_t done = 0; at < text.size() && done < count; ++done) {
+    const std::size_t length = Utf8SequenceAt(text, at);
+    at += length == 0 ? 1 : length;
+  }
+  return at;
+}
+
+// A text cut into pieces of at most `room` characters, each cut after a
+// blank where there is one in reach (so a list "A, B, C" breaks after its
+// commas), the blanks at the start of a piece left out.
+std::vector<std::string> Wrapped(std::string text, std::size_t room, bool raw) {
+  std::vector<std::string> pieces;
+  while (Width(text, raw) > room) {
+    const std::size_t most = PrefixBytes(text, room, raw);
+    std::size_t cut = text.rfind(' ', most);
+    if (cut == std::string::npos || cut == 0) cut = most;
+    std::string piece = text.substr(0, cut);
+    piece.erase(piece.find_last_not_of(' ') + 1);
+    pieces.push_back(piece);
+    text.erase(0, cut);
+    text.erase(0, text.find_first_not_of(' '));
+  }
+  pieces.push_back(text);
+  return pieces;
 }
 
 std::string CsvField(const std::string& text) {
@@ -64,9 +103,10 @@ std::string CsvField(const std::string& text) {
   return out + "\"";
 }
 
-std::string TsvField(const std::string& text) {
+// A code page 1252 value as a TSV field, converted unless `raw`.
+std::string TsvField(const std::string& value, bool raw) {
   std::string out;
-  for (char c : text) {
+  for (char c : value) {
     switch (c) {
       case '\t':
         out += "\\t";
@@ -81,87 +121,18 @@ std::string TsvField(const std::string& text) {
         out += "\\\\";
         break;
       default:
-        out += c;
+        out += IsUndefinedInCp1252(static_cast<unsigned char>(c))
+                   ? Hex(static_cast<unsigned char>(c), "\\x")
+                   : std::string(1, c);
     }
   }
-  return out;
+  return Shown(out, raw);
 }
 
-void WriteAligned(std::ostream& out, const QueryResult& result, const RowStyle& style) {
-  const bool raw = style.raw;
-  const std::size_t count = result.columns.size();
-  std::vector<std::string> header(count);
-  std::vector<std::vector<std::string>> cells;
-  std::vector<std::size_t> widths(count);
-  for (std::size_t c = 0; c < count && style.header; ++c) {
-    header[c] = Escaped(Shown(result.columns[c].name, raw));
-    widths[c] = Width(header[c], raw);
+void WriteJsonMembers(std::ostream& out, const JsonMembers& members) {
+  for (const auto& [name, value] : members) {
+    out << "  " << JsonString(name) << ": " << value << ",\n";
   }
-  for (const auto& row : result.rows) {
-    std::vector<std::string>& shown = cells.emplace_back();
-    for (std::size_t c = 0; c < count; ++c) {
-      shown.push_back(Escaped(Shown(row[c].text, raw)));
-      if (Width(shown[c], raw) > widths[c]) widths[c] = Width(shown[c], raw);
-    }
-  }
-  const auto writeLine = [&](const std::vector<std::string>& line) {
-    std::string text;
-    for (std::size_t c = 0; c < count; ++c) {
-      const std::string pad(widths[c] - Width(line[c], raw), ' ');
-      if (c > 0) text += "  ";
-      text += result.columns[c].type == "number" ? pad + line[c] : line[c] + pad;
-    }
-    out << text.erase(text.find_last_not_of(' ') + 1) << "\n";
-  };
-  if (style.header) {
-    writeLine(header);
-    std::vector<std::string> rule(count);
-    for (std::size_t c = 0; c < count; ++c) rule[c] = std::string(widths[c], '-');
-    writeLine(rule);
-  }
-  for (const auto& line : cells) writeLine(line);
-  if (style.header) {
-    out << "(" << result.rows.size() << (result.rows.size() == 1 ? " row)\n" : " rows)\n");
-  }
-}
-
-void WriteSeparated(std::ostream& out, const QueryResult& result, const RowStyle& style) {
-  const bool csv = style.form == RowForm::Csv;
-  const char* separator = csv ? "," : "\t";
-  const auto field = [&](const std::string& value) {
-    const std::string shown = Shown(value, style.raw);
-    return csv ? CsvField(shown) : TsvField(shown);
-  };
-  if (style.header) {
-    for (std::size_t c = 0; c < result.columns.size(); ++c) {
-      out << (c ? separator : "") << field(result.columns[c].name);
-    }
-    out << "\n";
-  }
-  for (const auto& row : result.rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) out << (c ? separator : "") << field(row[c].text);
-    out << "\n";
-  }
-}
-
-void WriteJson(std::ostream& out, const QueryResult& result, bool raw,
-               const std::string& database) {
-  out << "{\n";
-  if (!database.empty()) out << "  \"database\": " << JsonString(database) << ",\n";
-  out << "  \"columns\": [";
-  for (std::size_t c = 0; c < result.columns.size(); ++c) {
-    out << (c ? ", " : "") << "{\"name\": " << JsonValue(result.columns[c].name, raw)
-        << ", \"type\": " << JsonString(result.columns[c].type) << "}";
-  }
-  out << "],\n  \"rows\": [";
-  for (std::size_t r = 0; r < result.rows.size(); ++r) {
-    out << (r ? ",\n    [" : "\n    [");
-    for (std::size_t c = 0; c < result.columns.size(); ++c) {
-      out << (c ? ", " : "") << JsonCell(result.columns[c], result.rows[r][c], raw);
-    }
-    out << "]";
-  }
-  out << (result.rows.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace
@@ -170,20 +141,29 @@ std::string Shown(const std::string& value, bool raw) {
   return raw ? value : Utf8FromCp1252(value);
 }
 
-std::string Escaped(const std::string& text) {
-  return EscapedText(text, false, "\\x");
+std::string Displayed(const std::string& value, bool raw) {
+  return Shown(EscapedText(value, false, "\\x", High::Cp1252), raw);
 }
 
-std::string Quoted(const std::string& text) {
-  return "\"" + EscapedText(text, true, "\\x") + "\"";
+std::string DisplayedMessage(const std::string& message, bool raw) {
+  std::string shown;
+  std::size_t from = 0;
+  for (std::size_t at; (at = message.find('\\', from)) != std::string::npos; from = at + 1) {
+    shown += Displayed(message.substr(from, at - from), raw) + "\\";
+  }
+  return shown + Displayed(message.substr(from), raw);
+}
+
+std::string QuotedValue(const std::string& value, bool raw) {
+  return "\"" + Shown(EscapedText(value, true, "\\x", High::Cp1252), raw) + "\"";
 }
 
 std::string JsonString(const std::string& utf8) {
-  return "\"" + EscapedText(utf8, true, "\\u00", true) + "\"";
+  return "\"" + EscapedText(utf8, true, "\\u00", High::JsonUtf8) + "\"";
 }
 
 std::string JsonValue(const std::string& value, bool raw) {
-  return raw ? "\"" + EscapedText(value, true, "\\u00", true, true) + "\""
+  return raw ? "\"" + EscapedText(value, true, "\\u00", High::JsonBytes) + "\""
              : JsonString(Utf8FromCp1252(value));
 }
 
@@ -201,18 +181,164 @@ std::string JsonValues(const std::vector<std::string>& values, bool raw) {
   return out + "]";
 }
 
-void WriteRows(std::ostream& out, const QueryResult& result, const RowStyle& style,
-               const std::string& database) {
-  switch (style.form) {
+void RowWriter::Begin(const std::vector<QueryColumn>& columns, const JsonMembers& head) {
+  columns_ = columns;
+  const bool raw = style_.raw;
+  switch (style_.form) {
     case RowForm::Aligned:
-      WriteAligned(out, result, style);
+      widths_.assign(columns_.size(), 0);
+      if (style_.header) {
+        std::vector<std::string>& names = held_.emplace_back();
+        for (const QueryColumn& column : columns_) names.push_back(Displayed(column.name, raw));
+      }
       break;
     case RowForm::Csv:
     case RowForm::Tsv:
-      WriteSeparated(out, result, style);
+      if (!style_.header) break;
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        out_ << (c ? (style_.form == RowForm::Csv ? "," : "\t") : "")
+             << (style_.form == RowForm::Csv ? CsvField(Shown(columns_[c].name, raw))
+                                             : TsvField(columns_[c].name, raw));
+      }
+      out_ << "\n";
       break;
     case RowForm::Json:
-      WriteJson(out, result, style.raw, database);
+      out_ << "{\n";
+      WriteJsonMembers(out_, head);
+      out_ << "  \"columns\": [";
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        out_ << (c ? ", " : "") << "{\"name\": " << JsonValue(columns_[c].name, raw)
+             << ", \"type\": " << JsonString(columns_[c].type) << "}";
+      }
+      out_ << "],\n  \"rows\": [";
+      break;
+    case RowForm::Value:
       break;
   }
+}
+
+void RowWriter::Row(const std::vector<QueryCell>& cells) {
+  const bool raw = style_.raw;
+  switch (style_.form) {
+    case RowForm::Aligned: {
+      std::vector<std::string> shown;
+      for (const QueryCell& cell : cells) shown.push_back(Displayed(cell.text, raw));
+      if (measured_) {
+        WriteLine(shown);
+      } else {
+        held_.push_back(std::move(shown));
+        if (held_.size() > kMeasuredRows) Measure();
+      }
+      break;
+    }
+    case RowForm::Csv:
+    case RowForm::Tsv:
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        out_ << (c ? (style_.form == RowForm::Csv ? "," : "\t") : "")
+             << (style_.form == RowForm::Csv ? CsvField(Shown(cells[c].text, raw))
+                                             : TsvField(cells[c].text, raw));
+      }
+      out_ << "\n";
+      break;
+    case RowForm::Json:
+      out_ << (rows_ ? ",\n    [" : "\n    [");
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        out_ << (c ? ", " : "") << JsonCell(columns_[c], cells[c], raw);
+      }
+      out_ << "]";
+      break;
+    case RowForm::Value:
+      out_ << (cells.empty() ? "" : Displayed(cells[0].text, raw)) << "\n";
+      break;
+  }
+  ++rows_;
+}
+
+void RowWriter::End(const JsonMembers& tail) {
+  switch (style_.form) {
+    case RowForm::Aligned:
+      if (!measured_) Measure();
+      if (style_.header) out_ << "(" << rows_ << (rows_ == 1 ? " row)\n" : " rows)\n");
+      break;
+    case RowForm::Json:
+      out_ << (rows_ == 0 ? "]" : "\n  ]");
+      for (const auto& [name, value] : tail) out_ << ",\n  " << JsonString(name) << ": " << value;
+      out_ << "\n}\n";
+      break;
+    case RowForm::Csv:
+    case RowForm::Tsv:
+    case RowForm::Value:
+      break;
+  }
+  out_.flush();
+}
+
+// The widths of the rows held (the header among them), then those rows.
+void RowWriter::Measure() {
+  measured_ = true;
+  for (const std::vector<std::string>& line : held_) {
+    for (std::size_t c = 0; c < line.size() && c < widths_.size(); ++c) {
+      if (Width(line[c], style_.raw) > widths_[c]) widths_[c] = Width(line[c], style_.raw);
+    }
+  }
+  // A last column that wraps is as wide as the room left for it.
+  if (style_.width != 0 && !widths_.empty() && columns_.back().type != "number") {
+    std::size_t start = 0;
+    for (std::size_t c = 0; c + 1 < widths_.size(); ++c) start += widths_[c] + 2;
+    if (start * 3 < style_.width * 2 && start + widths_.back() > style_.width) {
+      widths_.back() = style_.width - start;
+    }
+  }
+  std::vector<std::vector<std::string>> held;
+  held.swap(held_);
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    WriteLine(held[i]);
+    if (i == 0 && style_.header) {
+      std::vector<std::string> rule(widths_.size());
+      for (std::size_t c = 0; c < widths_.size(); ++c) rule[c] = std::string(widths_[c], '-');
+      WriteLine(rule);
+    }
+  }
+}
+
+void RowWriter::WriteLine(const std::vector<std::string>& line) {
+  const bool raw = style_.raw;
+  std::string text;
+  const std::size_t last = line.empty() ? 0 : line.size() - 1;
+  for (std::size_t c = 0; c < last; ++c) {
+    const std::size_t width = Width(line[c], raw);
+    const std::string pad(widths_[c] > width ? widths_[c] - width : 0, ' ');
+    text += columns_[c].type == "number" ? pad + line[c] : line[c] + pad;
+    text += "  ";
+  }
+  std::vector<std::string> pieces;
+  if (!line.empty()) {
+    const std::size_t width = Width(line[last], raw);
+    const std::string pad(widths_[last] > width ? widths_[last] - width : 0, ' ');
+    const std::size_t start = Width(text, raw);
+    // The last column wraps within the terminal when there is room for it
+    // (a third of the width at least).
+    const bool wraps = style_.width != 0 && columns_[last].type != "number" &&
+                       start + width > style_.width && start * 3 < style_.width * 2;
+    pieces = wraps ? Wrapped(line[last], style_.width - start, raw)
+                   : std::vector<std::string>{columns_[last].type == "number" ? pad + line[last]
+                                                                              : line[last]};
+    for (std::size_t p = 1; p < pieces.size(); ++p) {
+      pieces[p] = std::string(start, ' ') + pieces[p];
+    }
+  }
+  text += pieces.empty() ? "" : pieces[0];
+  text.erase(text.find_last_not_of(' ') + 1);
+  out_ << text << "\n";
+  for (std::size_t p = 1; p < pieces.size(); ++p) out_ << pieces[p] << "\n";
+}
+
+void WriteRows(std::ostream& out, const QueryResult& result, const RowStyle& style,
+               const std::string& database, const JsonMembers& tail) {
+  RowWriter writer(out, style);
+  JsonMembers head;
+  if (!database.empty()) head.emplace_back("database", JsonString(database));
+  writer.Begin(result.columns, head);
+  for (const std::vector<QueryCell>& row : result.rows) writer.Row(row);
+  writer.End(tail);
 }

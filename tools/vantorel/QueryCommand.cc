@@ -63,19 +63,36 @@ int RunQuery(const CommandLine& line, std::ostream& out, std::ostream& err) {
   }
   QueryResult result;
   bool ran;
+  StringArray queries;
   {
-    Options quiet;
-    quiet.sql = options.sql;
-    quiet.raw = options.raw;
-    CallCapture capture(quiet, err);
-    ran = RunEngineQuery(database.native, sql, result, error);
+    Options watched;
+    watched.sql = options.sql;
+    watched.json = options.json;
+    watched.raw = options.raw;
+    CallCapture capture(watched, err);
+    error = NulByteFault(sql);
+    ran = error.empty() && RunEngineQuery(database.native, sql, result, error);
+    capture.Finish();
+    queries = capture.queries;
   }
+  JsonMembers head = {{"database", JsonString(database.shown())}};
+  if (options.sql) head.emplace_back("sql", JsonValues(queries, options.raw));
   if (!ran) {
     err << "vantorel: the query did not run: " << database.ShownText(error, options.raw) << "\n"
         << Caret(error, sql, options.raw);
+    if (options.json) {
+      out << "{\n";
+      for (const auto& [name, value] : head)
+        out << "  " << JsonString(name) << ": " << value << ",\n";
+      out << "  \"errors\": [{\"sql\": " << JsonValue(sql, options.raw)
+          << ", \"error\": " << JsonString(database.ShownText(error, false)) << "}]\n}\n";
+    }
     return kExitQueryFailed;
   }
-  WriteRows(out, result, RowStyleOf(options), database.shown());
+  RowWriter rows(out, RowStyleOf(options));
+  rows.Begin(result.columns, head);
+  for (const std::vector<QueryCell>& row : result.rows) rows.Row(row);
+  rows.End();
   return kExitFound;
 }
 
@@ -85,7 +102,7 @@ const Command kQueryCommand = {
     "query",
     "[OPTION...] query SQL | - | @FILE",
     "run an SQL text, print the rows",
-    {"--db", "--sql", "--json", "--csv", "--tsv", "--no-header", "--raw", "--help"},
+    {"--db", "--sql", "--json", "--csv", "--tsv", "--value", "--no-header", "--raw", "--help"},
     kHelp,
     &RunQuery,
 };

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Command.h"
+#include "Console.h"
 #include "DatabaseCheck.h"
 #include "DatabaseChoice.h"
 #include "EngineQuery.h"
@@ -33,6 +34,7 @@ int RunSchema(const CommandLine& line, std::ostream& out, std::ostream& err) {
   QueryResult result;
   result.columns = {{"TABLE", "text"}, {"COLUMN", "text"}, {"TYPE", "text"}, {"READ_BY", "text"}};
   int status = kExitFound;
+  std::vector<std::string> errors;
   bool seen = false;
   for (const TableFileName& entry : TableFiles(database.native)) {
     const std::string& table = entry.table;
@@ -42,6 +44,7 @@ int RunSchema(const CommandLine& line, std::ostream& out, std::ostream& err) {
     std::size_t rows = 0;
     if (!ReadTableShape(database.native, entry.file, columns, rows, error)) {
       err << "vantorel: " << database.ShownText(error, options.raw) << "\n";
+      errors.push_back(database.ShownText(error, false));
       status = kExitQueryFailed;
       continue;
     }
@@ -57,7 +60,10 @@ int RunSchema(const CommandLine& line, std::ostream& out, std::ostream& err) {
         << " (vantorel tables lists them)\n";
     return kExitQueryFailed;
   }
-  WriteRows(out, result, RowStyleOf(options), database.shown());
+  RowStyle style = RowStyleOf(options);
+  style.width = StandardOutputWidth();
+  WriteRows(out, result, style, database.shown(),
+            errors.empty() ? JsonMembers() : JsonMembers{{"errors", JsonErrors(errors)}});
   return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -215,13 +216,27 @@ struct KeyWatch {
 };
 
 // Whether text looks like UTF-8: a multi-byte UTF-8 character, and no byte
-// from 0x80 on outside one.
+// from 0x80 on outside one; and the first value with a byte that code page
+// 1252 leaves undefined.
 struct EncodingWatch {
   std::size_t utf8Line = 0;  // the first line with a UTF-8 character
   std::string utf8Value;
   bool other = false;  // a byte from 0x80 on that UTF-8 cannot read
+  std::size_t undefinedLine = 0;
+  std::size_t undefinedField = 0;
+  std::string undefinedValue;
+  unsigned char undefinedByte = 0;
 
-  void Look(const std::string& value, std::size_t line) {
+  void Look(const std::string& value, std::size_t line, std::size_t field) {
+    for (std::size_t at = 0; at < value.size() && undefinedLine == 0; ++at) {
+      const auto byte = static_cast<unsigned char>(value[at]);
+      if (IsUndefinedInCp1252(byte)) {
+        undefinedLine = line;
+        undefinedField = field;
+        undefinedValue = value;
+        undefinedByte = byte;
+      }
+    }
     for (std::size_t at = 0; at < value.size() && !other;) {
       if (static_cast<unsigned char>(value[at]) < 0x80) {
         ++at;
@@ -271,7 +286,7 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
   // The header: NAME:type per column; a faulty field still counts as a column.
   std::vector<std::string> types;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
-    encoding.Look(record.fields[i], record.line);
+    encoding.Look(record.fields[i], record.line, i);
     const std::string& field = record.fields[i];
     const std::size_t colon = field.rfind(':');
     const std::string name = field.substr(0, colon);
@@ -347,7 +362,7 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
       const std::string& value = record.fields[i];
       const std::string& type = report.header[i].type;
       if (type == "text") {
-        encoding.Look(value, record.line);
+        encoding.Look(value, record.line, i);
       } else if (value.empty()) {
       } else if (type == "number" && !IsDecimal(value)) {
         found.push_back(
@@ -385,7 +400,20 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
                            "; " + watch.key->lookups + " find nothing when several rows match"});
     }
   }
-  if (encoding.utf8Line != 0 && !encoding.other) {
+  const bool utf8 = encoding.utf8Line != 0 && !encoding.other;
+  if (encoding.undefinedLine != 0 && !utf8) {
+    // Windows reads it as a control character; the tool shows it escaped.
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", encoding.undefinedByte);
+    const std::string where =
+        encoding.undefinedLine == 1
+            ? "column " + std::to_string(encoding.undefinedField + 1) + " name "
+            : InColumn(report.header, encoding.undefinedField, "value ");
+    found.push_back({encoding.undefinedLine, Severity::Warning,
+                     where + ShownValue(encoding.undefinedValue) + " holds the byte " + byte +
+                         ", which code page 1252 leaves undefined"});
+  }
+  if (utf8) {
     std::string meant;
     std::string ignored;
     Cp1252FromUtf8(encoding.utf8Value, meant, ignored);

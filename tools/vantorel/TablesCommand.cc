@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Command.h"
+#include "Console.h"
 #include "DatabaseCheck.h"
 #include "DatabaseChoice.h"
 #include "EngineQuery.h"
@@ -28,6 +29,7 @@ int RunTables(const CommandLine& line, std::ostream& out, std::ostream& err) {
   result.columns = {
       {"TABLE", "text"}, {"ROWS", "number"}, {"COLUMNS", "number"}, {"READ_BY", "text"}};
   int status = kExitFound;
+  std::vector<std::string> errors;
   for (const TableFileName& entry : TableFiles(database.native)) {
     const std::string& table = entry.table;
     std::vector<QueryColumn> columns;
@@ -35,6 +37,7 @@ int RunTables(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const bool read = ReadTableShape(database.native, entry.file, columns, rows, error);
     if (!read) {
       err << "vantorel: " << database.ShownText(error, options.raw) << "\n";
+      errors.push_back(database.ShownText(error, false));
       status = kExitQueryFailed;
     }
     result.rows.push_back({{table, false},
@@ -42,7 +45,10 @@ int RunTables(const CommandLine& line, std::ostream& out, std::ostream& err) {
                            {read ? std::to_string(columns.size()) : "", !read},
                            {LookupsReading(table), false}});
   }
-  WriteRows(out, result, RowStyleOf(options), database.shown());
+  RowStyle style = RowStyleOf(options);
+  style.width = StandardOutputWidth();
+  WriteRows(out, result, style, database.shown(),
+            errors.empty() ? JsonMembers() : JsonMembers{{"errors", JsonErrors(errors)}});
   return status;
 }
 

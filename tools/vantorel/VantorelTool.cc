@@ -28,9 +28,16 @@ bool Takes(const Command& command, const char* option) {
   return false;
 }
 
-}  // namespace
+// Whether the arguments ask for --json (before any "--").
+bool AsksForJson(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--json") return true;
+  }
+  return false;
+}
 
-int RunVantorel(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CommandLine line;
   std::string error;
   if (!ParseCommandLine(args, line, error)) return Usage(err, error);
@@ -63,4 +70,21 @@ int RunVantorel(const std::vector<std::string>& args, std::ostream& out, std::os
   for (const Command* command : Commands()) names += std::string(", ") + command->name;
   return Usage(err, "unknown command " + name + " (commands: " + names +
                         "); vantorel list shows the lookups");
+}
+
+}  // namespace
+
+int RunVantorel(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> messages;
+  int status;
+  {
+    UsageMessages kept(err, messages);
+    status = Dispatch(args, out, err);
+  }
+  // A run with --json prints one JSON document, even one that failed
+  // before it could print any other.
+  if (status == kExitUsage && !messages.empty() && AsksForJson(args)) {
+    out << "{\n  \"errors\": " << JsonErrors(messages) << "\n}\n";
+  }
+  return status;
 }

@@ -1,6 +1,7 @@
 // Runs the built vantorel program, mostly on the sample database, and checks
 // what it writes and its exit status.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,101 @@ std::string JsonText(const std::string& path) {
   for (char c : path) text += c == '\\' ? std::string("\\\\") : std::string(1, c);
   return text;
 }
+
+// Whether `text` is exactly one JSON value (RFC 8259), blanks around it.
+class JsonReader {
+ public:
+  explicit JsonReader(const std::string& text) : text_(text) {}
+  bool OneDocument() {
+    Blanks();
+    if (!Value()) return false;
+    Blanks();
+    return at_ == text_.size();
+  }
+
+ private:
+  void Blanks() {
+    while (at_ < text_.size() && std::string(" \t\r\n").find(text_[at_]) != std::string::npos)
+      ++at_;
+  }
+  bool Take(char c) {
+    Blanks();
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  bool Word(const char* word) {
+    const std::string w = word;
+    if (text_.compare(at_, w.size(), w) != 0) return false;
+    at_ += w.size();
+    return true;
+  }
+  bool String() {
+    if (!Take('"')) return false;
+    while (at_ < text_.size() && text_[at_] != '"') {
+      if (static_cast<unsigned char>(text_[at_]) < 0x20) return false;
+      if (text_[at_] == '\\') {
+        ++at_;
+        if (at_ >= text_.size()) return false;
+        if (text_[at_] == 'u') {
+          if (at_ + 4 >= text_.size()) return false;
+          for (int i = 1; i <= 4; ++i) {
+            if (!std::isxdigit(static_cast<unsigned char>(text_[at_ + i]))) return false;
+          }
+          at_ += 4;
+        } else if (std::string("\"\\/bfnrt").find(text_[at_]) == std::string::npos) {
+          return false;
+        }
+      }
+      ++at_;
+    }
+    return Take('"');
+  }
+  bool Number() {
+    const std::size_t start = at_;
+    if (at_ < text_.size() && text_[at_] == '-') ++at_;
+    while (at_ < text_.size() &&
+           std::string("0123456789.eE+-").find(text_[at_]) != std::string::npos) {
+      ++at_;
+    }
+    return at_ > start && std::isdigit(static_cast<unsigned char>(text_[at_ - 1]));
+  }
+  bool Value() {
+    Blanks();
+    if (at_ >= text_.size()) return false;
+    switch (text_[at_]) {
+      case '{':
+        ++at_;
+        if (Take('}')) return true;
+        do {
+          if (!String() || !Take(':') || !Value()) return false;
+        } while (Take(','));
+        return Take('}');
+      case '[':
+        ++at_;
+        if (Take(']')) return true;
+        do {
+          if (!Value()) return false;
+        } while (Take(','));
+        return Take(']');
+      case '"':
+        return String();
+      case 't':
+        return Word("true");
+      case 'f':
+        return Word("false");
+      case 'n':
+        return Word("null");
+      default:
+        return Number();
+    }
+  }
+
+  const std::string& text_;
+  std::size_t at_ = 0;
+};
 
 struct RunCase {
   std::vector<std::string> args;
@@ -202,6 +298,61 @@ TEST_F(VantorelToolTest, JsonHoldsResultOutParametersTracesAndSql) {
                 "}\n");
 }
 
+// Whatever the command and its outcome, --json prints one JSON document:
+// the SQL texts of a query in it, and the errors of a run that failed.
+TEST_F(VantorelToolTest, EveryJsonRunPrintsOneDocument) {
+  const std::string db = JsonText(kSample);
+  const ProcessResult sql =
+      OnSample({"--json", "--sql", "query", "SELECT NOMVEH FROM BUR_VEH WHERE CODE_VEH = '0A'"});
+  EXPECT_EQ(sql.status, 0);
+  EXPECT_EQ(sql.out, "{\n  \"database\": \"" + db +
+                         "\",\n  \"sql\": [\"SELECT NOMVEH FROM BUR_VEH WHERE CODE_VEH = "
+                         "'0A'\"],\n  \"columns\": [{\"name\": \"NOMVEH\", \"type\": \"text\"}],\n"
+                         "  \"rows\": [\n    [\"Arvela\"]\n  ]\n}\n");
+  EXPECT_EQ(sql.err, "");
+
+  const ProcessResult failed = OnSample({"--json", "query", "SELECT NOMVEH FROM NOPE"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out.rfind("{\n  \"database\": \"" + db +
+                                 "\",\n  \"errors\": [{\"sql\": \"SELECT NOMVEH FROM NOPE\", "
+                                 "\"error\": \"no table NOPE in ",
+                             0),
+            0u)
+      << failed.out;
+  EXPECT_NE(failed.err.find("vantorel: the query did not run: no table NOPE"), std::string::npos);
+
+  TestDatabase broken({{"T", "A,B\n1\n"}});
+  const std::string missing = TemporaryPath("vantorel-missing");
+  const std::vector<std::vector<std::string>> runs = {
+      {"--json", "query", "SELECT"},
+      {"--json", "--sql", "query", "SELECT NOMVEH FROM BUR_VEH WHERE"},
+      {"--json", "query"},
+      {"--json", "--db", missing, "query", "SELECT * FROM T"},
+      {"--json", "--db", missing, "BdD_Bureau::getVehicule", "0A"},
+      {"--json", "BdD_Bureau::getVehicule"},
+      {"--json", "--csv", "tables"},
+      {"--json", "--nope"},
+      {"--json"},
+      {"--json", "tables", broken.path()},
+      {"--json", "--db", broken.path(), "schema"},
+      {"--json", "check", broken.path()},
+      {"--json", "--db", kSample, "--trace", "--sql", "BdD_Bureau::getVehicule", "ZZ"},
+  };
+  for (const std::vector<std::string>& args : runs) {
+    std::string shown;
+    for (const std::string& arg : args) shown += " " + arg;
+    SCOPED_TRACE(shown);
+    const ProcessResult r = Vantorel(args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(JsonReader(r.out).OneDocument()) << r.out;
+    const bool describes = std::find(args.begin(), args.end(), "tables") != args.end() ||
+                           std::find(args.begin(), args.end(), "schema") != args.end();
+    if (r.status != 1 || describes) {
+      EXPECT_NE(r.out.find("\"errors\": [{"), std::string::npos) << r.out;
+    }
+  }
+}
+
 TEST_F(VantorelToolTest, QueryPrintsAlignedTableCsvOrJson) {
   const std::string sql =
       "SELECT TYPE_COM, DAM_MIN, NOM_INT, SCHEMAS FROM INTNAME "
@@ -278,6 +429,58 @@ TEST_F(VantorelToolTest, QueryFormatsKeepEveryValueApart) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
   }
+}
+
+// No SQL source can block the tool or exhaust its memory, and the engine
+// never sees a text cut short at a NUL byte.
+TEST_F(VantorelToolTest, QueryRefusesSqlThatCannotBeReadWhole) {
+  const std::string directory = TemporaryPath("vantorel-sql-directory");
+  fs::create_directories(directory);
+  const std::string nul(1, '\0');
+  struct Case {
+    std::string argument;
+    std::string input;
+    int status;
+    std::string err;
+  };
+  std::vector<Case> cases = {
+      {"@", "", 2,
+       "vantorel: give the SQL file after @: vantorel query @FILE (or - for standard input)\n"},
+      {"@" + directory, "", 2,
+       "vantorel: the SQL file " + directory +
+           " is not a regular file; give a file, or - for standard input\n"},
+      {"-", std::string((16 << 20) + 1, ' '), 2,
+       "vantorel: standard input holds more than 16 MiB, the most an SQL text may have\n"},
+      {"-", "SELECT COUNT(*) FROM BUR_VEH" + nul + " WHERE CODE_VEH = '0A'", 1,
+       "vantorel: the query did not run: unexpected byte 0x00 at line 1, column 29\n  SELECT "
+       "COUNT(*) FROM BUR_VEH" +
+           nul + " WHERE CODE_VEH = '0A'\n" + std::string(30, ' ') + "^\n"},
+      {"-", "SELECT *\nFROM BUR_VEH WHERE" + nul, 1,
+       "vantorel: the query did not run: unexpected byte 0x00 at line 2, column 19\n  FROM "
+       "BUR_VEH WHERE" +
+           nul + "\n" + std::string(20, ' ') + "^\n"},
+  };
+#if !defined(_WIN32)
+  const std::string fifo = TemporaryPath("vantorel-sql-fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& file : {fifo, std::string("/dev/zero")}) {
+    cases.push_back({"@" + file, "", 2,
+                     "vantorel: the SQL file " + file +
+                         " is not a regular file; give a file, or - for standard input\n"});
+  }
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument + " " + c.input.substr(0, 40));
+    const ProcessResult r = RunProgram(ProgramDirectory() + VANTOREL_PROGRAM,
+                                       {"--db", kSample, "query", c.argument}, c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+#if !defined(_WIN32)
+  fs::remove(fifo);
+#endif
+  fs::remove(directory);
 }
 
 TEST_F(VantorelToolTest, FailedQueryPrintsTheEngineErrorAndReturnsOne) {
@@ -538,8 +741,14 @@ TEST_F(VantorelToolTest, UsageErrorsSayWhatToDoAndReturnTwo) {
     SCOPED_TRACE(c.message);
     const ProcessResult r = OnSample(c.args);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    // With --json the message is also the document on stdout.
+    if (std::find(c.args.begin(), c.args.end(), "--json") == c.args.end()) {
+      EXPECT_EQ(r.out, "");
+    } else {
+      EXPECT_EQ(r.out, "{\n  \"errors\": [{\"error\": \"" + r.err.substr(10, r.err.size() - 11) +
+                           "\"}]\n}\n");
+    }
   }
 
   const std::string missing = TemporaryPath("vantorel-missing");
@@ -600,6 +809,41 @@ TEST_F(VantorelToolTest, OutputForScripts) {
 }
 
 // UTF-8 in, code page 1252 to the library, UTF-8 out; --raw passes bytes.
+// A byte that code page 1252 leaves undefined would reach the terminal as
+// a control character: it is escaped wherever values are shown, and check
+// warns of it. CSV keeps values as they are, for the programs that read it.
+TEST_F(VantorelToolTest, BytesThatTheCodePageLeavesUndefinedAreShownEscaped) {
+  TestDatabase db({{"BUR_VEH", "CODE_VEH,NOMVEH,NOMINTERNE\n0A,Ar\x81vela,A71\n"}});
+  const std::string sql = "SELECT NOMVEH FROM BUR_VEH";
+  const RunCase cases[] = {
+      {{"BdD_Bureau::getVehicule", "0A"}, 0, "result: 1\np_sNomVeh: \"Ar\\x81vela\"\n"},
+      {{"--value", "BdD_Bureau::getVehicule", "0A"}, 0, "Ar\\x81vela\n"},
+      {{"--raw", "--value", "BdD_Bureau::getVehicule", "0A"}, 0, "Ar\\x81vela\n"},
+      {{"query", sql}, 0, "NOMVEH\n----------\nAr\\x81vela\n(1 row)\n"},
+      {{"--value", "query", sql}, 0, "Ar\\x81vela\n"},
+      {{"--tsv", "query", sql}, 0, "NOMVEH\nAr\\x81vela\n"},
+      {{"--csv", "query", sql}, 0, "NOMVEH\nAr\xC2\x81vela\n"},
+      {{"--json", "BdD_Bureau::getVehicule", "0A"},
+       0,
+       "{\n  \"lookup\": \"BdD_Bureau::getVehicule\",\n  \"database\": \"" + JsonText(db.path()) +
+           "\",\n  \"result\": 1,\n  \"out\": {\"p_sNomVeh\": \"Ar\\u0081vela\"}\n}\n"},
+  };
+  for (const RunCase& c : cases) {
+    std::vector<std::string> args = {"--db", db.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const ProcessResult r = Vantorel(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  const ProcessResult check = Vantorel({"check", db.path()});
+  EXPECT_NE(check.out.find(db.path() + std::string(1, kPathSeparator) +
+                           "BUR_VEH.csv:2: warning: column 2 'NOMVEH': value 'Ar\\x81vela' holds "
+                           "the byte 0x81, which code page 1252 leaves undefined\n"),
+            std::string::npos)
+      << check.out;
+}
+
 TEST_F(VantorelToolTest, ValuesCrossTheCodePageBothWays) {
   const RunCase cases[] = {
     {{"BdD_Bureau::getCodeJava",
