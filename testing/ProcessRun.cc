@@ -1,8 +1,8 @@
 #include "ProcessRun.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "TestHarness.h"
 
@@ -11,6 +11,7 @@
 #else
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
@@ -18,14 +19,18 @@ extern char** environ;
 
 namespace {
 
+// The first `limit` bytes of a file, and its size; the file is removed.
 // The files are named as TemporaryPath gives them, in the narrow form.
-std::string ReadAndRemove(const std::string& file) {
+std::string ReadAndRemove(const std::string& file, std::size_t limit = std::string::npos,
+                          std::uint64_t* size = nullptr) {
   std::string bytes;
   {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    bytes = content.str();
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff end = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    if (size) *size = static_cast<std::uint64_t>(end);
+    bytes.resize(static_cast<std::size_t>(end) < limit ? static_cast<std::size_t>(end) : limit);
+    in.seekg(0);
+    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
   }
   std::remove(file.c_str());
   return bytes;
@@ -68,7 +73,7 @@ HANDLE InheritableFile(const std::string& name, DWORD access, DWORD disposition)
 }
 
 int Run(const std::string& program, const std::vector<std::string>& args, const std::string& inFile,
-        const std::string& outFile, const std::string& errFile) {
+        const std::string& outFile, const std::string& errFile, long& /*peakKilobytes*/) {
   std::wstring commandLine = QuotedArgument(Wide(program));
   for (const std::string& arg : args) commandLine += L" " + QuotedArgument(Wide(arg));
   HANDLE input = InheritableFile(inFile, GENERIC_READ, OPEN_EXISTING);
@@ -98,7 +103,7 @@ int Run(const std::string& program, const std::vector<std::string>& args, const 
 #else
 
 int Run(const std::string& program, const std::vector<std::string>& args, const std::string& inFile,
-        const std::string& outFile, const std::string& errFile) {
+        const std::string& outFile, const std::string& errFile, long& peakKilobytes) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -113,7 +118,9 @@ int Run(const std::string& program, const std::vector<std::string>& args, const 
   posix_spawn_file_actions_destroy(&files);
   if (failed) return -1;
   int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return -1;
+  peakKilobytes = usage.ru_maxrss;
   return WEXITSTATUS(status);
 }
 
@@ -122,15 +129,15 @@ int Run(const std::string& program, const std::vector<std::string>& args, const 
 }  // namespace
 
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input) {
+                         const std::string& input, std::size_t outLimit) {
   const std::string inFile = TemporaryPath("vantorel-in");
   const std::string outFile = TemporaryPath("vantorel-out");
   const std::string errFile = TemporaryPath("vantorel-err");
   std::ofstream(inFile, std::ios::binary) << input;
   ProcessResult result;
-  result.status = Run(program, args, inFile, outFile, errFile);
+  result.status = Run(program, args, inFile, outFile, errFile, result.peakKilobytes);
   ReadAndRemove(inFile);
-  result.out = ReadAndRemove(outFile);
+  result.out = ReadAndRemove(outFile, outLimit, &result.outSize);
   result.err = ReadAndRemove(errFile);
   return result;
 }

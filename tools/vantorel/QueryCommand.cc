@@ -61,7 +61,7 @@ int RunQuery(const CommandLine& line, std::ostream& out, std::ostream& err) {
   if (options.sql && !options.json) {
     err << "database: " << database.shown() << " (" << database.source << ")\n";
   }
-  QueryResult result;
+  EngineCursor cursor;
   bool ran;
   StringArray queries;
   {
@@ -71,7 +71,7 @@ int RunQuery(const CommandLine& line, std::ostream& out, std::ostream& err) {
     watched.raw = options.raw;
     CallCapture capture(watched, err);
     error = NulByteFault(sql);
-    ran = error.empty() && RunEngineQuery(database.native, sql, result, error);
+    ran = error.empty() && cursor.Open(database.native, sql, error);
     capture.Finish();
     queries = capture.queries;
   }
@@ -89,9 +89,10 @@ int RunQuery(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
     return kExitQueryFailed;
   }
+  // The rows go out as they are read: the output never holds them all.
   RowWriter rows(out, RowStyleOf(options));
-  rows.Begin(result.columns, head);
-  for (const std::vector<QueryCell>& row : result.rows) rows.Row(row);
+  rows.Begin(cursor.columns(), head);
+  for (std::vector<QueryCell> cells; cursor.Next(cells);) rows.Row(cells);
   rows.End();
   return kExitFound;
 }

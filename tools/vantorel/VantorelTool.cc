@@ -37,9 +37,13 @@ bool AsksForJson(const std::vector<std::string>& args) {
   return false;
 }
 
-int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// Runs the command line. `json`: whether its failure is told as a JSON
+// document (--json given to a command that writes JSON).
+int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+             bool& json) {
   CommandLine line;
   std::string error;
+  json = AsksForJson(args);
   if (!ParseCommandLine(args, line, error)) return Usage(err, error);
   if (line.words.empty()) {
     if (line.options.version && line.options.given.size() == 1) {
@@ -55,6 +59,7 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   const std::string& name = line.words[0];
   for (const Command* command : Commands()) {
     if (name != command->name) continue;
+    json = json && Takes(*command, "--json");
     if (line.options.help && Takes(*command, "--help")) {
       out << command->help;
       return kExitFound;
@@ -77,13 +82,14 @@ int Dispatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
 int RunVantorel(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::vector<std::string> messages;
   int status;
+  bool json = false;
   {
     UsageMessages kept(err, messages);
-    status = Dispatch(args, out, err);
+    status = Dispatch(args, out, err, json);
   }
   // A run with --json prints one JSON document, even one that failed
   // before it could print any other.
-  if (status == kExitUsage && !messages.empty() && AsksForJson(args)) {
+  if (status == kExitUsage && !messages.empty() && json) {
     out << "{\n  \"errors\": " << JsonErrors(messages) << "\n}\n";
   }
   return status;

@@ -353,6 +353,42 @@ TEST_F(VantorelToolTest, EveryJsonRunPrintsOneDocument) {
   }
 }
 
+// Rows are written as they are read: the memory a query's output takes does
+// not grow with its rows (the table itself is loaded either way).
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(VantorelToolTest, QueryOutputMemoryStaysFlatAsTheResultGrows) {
+  TestDatabase db;
+  {
+    std::ofstream table(fs::path(db.path()) / "T.csv", std::ios::binary);
+    table << "K,NAME,N:number\n";
+    for (int i = 0; i < 200000; ++i) {
+      table << "key" << i << ",a name of some length " << i << "," << i << "\n";
+    }
+  }
+  // The outputs are not read back: the peak of a program counts the memory
+  // of the process that started it.
+  const auto peak = [&](const char* form, const char* sql, std::uint64_t& written) {
+    const ProcessResult r = RunProgram(ProgramDirectory() + VANTOREL_PROGRAM,
+                                       {"--db", db.path(), form, "query", sql}, "", 0);
+    EXPECT_EQ(r.status, 0) << r.err;
+    written = r.outSize;
+    return r.peakKilobytes;
+  };
+  for (const char* form : {"--csv", "--tsv", "--json", "--value", "--no-header"}) {
+    SCOPED_TRACE(form);
+    std::uint64_t fewBytes = 0, allBytes = 0;
+    const long few = peak(form, "SELECT * FROM T LIMIT 1000", fewBytes);
+    // The lower of two runs, so that a passing stir of the system does not
+    // count.
+    const long all =
+        std::min(peak(form, "SELECT * FROM T", allBytes), peak(form, "SELECT * FROM T", allBytes));
+    EXPECT_GT(allBytes, 100 * fewBytes);
+    // Holding the rows would take several times the table.
+    EXPECT_LT(all, few + few / 4) << few << " KiB for 1000 rows";
+  }
+}
+#endif
+
 TEST_F(VantorelToolTest, QueryPrintsAlignedTableCsvOrJson) {
   const std::string sql =
       "SELECT TYPE_COM, DAM_MIN, NOM_INT, SCHEMAS FROM INTNAME "
