@@ -71,7 +71,7 @@ std::string Plural(std::size_t count, const char* noun) {
 std::string CellText(const QueryColumn& column, const QueryCell& cell, bool raw) {
   if (cell.null) return "null";
   if (column.type != "text") return cell.text;
-  return Quoted(Shown(cell.text, raw));
+  return QuotedValue(cell.text, raw);
 }
 
 // Every column of a row: CODE_VEH "0A", NOMVEH "Arvela".
@@ -172,7 +172,7 @@ void WriteTableText(std::ostream& out, const TableDiff& table, bool raw) {
 // A lookup's answer: its result, then each out-parameter.
 std::string AnswerText(const LookupEntry& entry, const LookupAnswer& answer, bool raw) {
   std::string text =
-      "result " + (entry.result == ResultType::Text ? Quoted(Shown(answer.outcome.text, raw))
+      "result " + (entry.result == ResultType::Text ? QuotedValue(answer.outcome.text, raw)
                                                     : std::to_string(answer.outcome.status));
   for (std::size_t p = 0; p < entry.parameters.size(); ++p) {
     if (entry.parameters[p].role != Role::Out) continue;
