@@ -73,20 +73,60 @@ std::string TableName(const std::string& name, bool quoted) {
   return base;
 }
 
-// Tells two reads of a file apart (FNV-1a of every byte).
+// Tells two reads of a file apart: four lanes of multiply, xor and rotate
+// over 8 bytes each at a time (a byte at a time costs more than parsing
+// the file), the same whatever pieces the bytes come in.
 class ContentHasher : public FileReader {
  public:
-  void Begin(std::uint64_t size) override { hash_ = 14695981039346656037ULL ^ size; }
+  void Begin(std::uint64_t size) override {
+    for (std::size_t i = 0; i < kLanes; ++i) lanes_[i] = kOffset ^ (size + i);
+    pending_ = 0;
+  }
   bool Take(std::string_view bytes) override {
-    std::uint64_t hash = hash_;
-    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    hash_ = hash;
+    const char* at = bytes.data();
+    std::size_t left = bytes.size();
+    if (pending_ != 0) {
+      const std::size_t taken = left < kBlock - pending_ ? left : kBlock - pending_;
+      std::memcpy(block_ + pending_, at, taken);
+      pending_ += taken;
+      at += taken;
+      left -= taken;
+      if (pending_ < kBlock) return true;
+      Mix(block_);
+      pending_ = 0;
+    }
+    for (; left >= kBlock; at += kBlock, left -= kBlock) Mix(at);
+    std::memcpy(block_, at, left);
+    pending_ = left;
     return true;
   }
-  std::uint64_t hash() const { return hash_; }
+  std::uint64_t hash() const {
+    std::uint64_t hash = kOffset;
+    for (const std::uint64_t lane : lanes_) hash = (hash ^ lane) * kPrime;
+    for (std::size_t i = 0; i < pending_; ++i) {
+      hash = (hash ^ static_cast<unsigned char>(block_[i])) * kPrime;
+    }
+    return hash;
+  }
 
  private:
-  std::uint64_t hash_ = 0;
+  static constexpr std::size_t kLanes = 4;
+  static constexpr std::size_t kBlock = 8 * kLanes;
+  static constexpr std::uint64_t kOffset = 14695981039346656037ULL;
+  static constexpr std::uint64_t kPrime = 1099511628211ULL;
+
+  void Mix(const char* at) {
+    for (std::size_t i = 0; i < kLanes; ++i) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, at + 8 * i, sizeof word);
+      const std::uint64_t mixed = (lanes_[i] ^ word) * kPrime;
+      lanes_[i] = mixed << 29 | mixed >> 35;
+    }
+  }
+
+  std::uint64_t lanes_[kLanes] = {};
+  char block_[kBlock] = {};
+  std::size_t pending_ = 0;
 };
 
 // Loads a table file as it is read, and hashes it on the way.
