@@ -213,6 +213,15 @@ const char kLooksLikeUtf16[] =
     "the file looks like UTF-16 text; table files hold one byte per character (code page 1252, "
     "or UTF-8)";
 
+// The most room the rows of a file of `size` bytes can take: twice its
+// bytes (a decimal such as ".5" takes 6 bytes of rows for the 3 of its
+// text and line end), and a page for a last line without its line end.
+std::size_t MostRowBytes(std::uint64_t size) {
+  const std::uint64_t most = 2 * size + 4096;
+  return most < std::numeric_limits<std::size_t>::max() ? static_cast<std::size_t>(most)
+                                                        : std::numeric_limits<std::size_t>::max();
+}
+
 // The end of the last whole record in bytes[from...] (just past its line
 // end), or 0 when there is none; `quoted` tells whether bytes[from] is
 // inside a quoted field, and then whether the end of `bytes` is. Quotes
@@ -260,8 +269,10 @@ class CsvStream::Loader {
     if (!builder_) {
       if (!ReadHeader()) return false;
       // Rows take about the room of their text; only fractions grow. The
-      // first bytes tell how much the rest will take.
-      builder_.reset(new TableBuilder(std::move(header_), 0, bytes.size() + bytes.size() / 8));
+      // first bytes tell how much the rest will take, and where room not
+      // written costs nothing, the most they can take is reserved at once.
+      builder_.reset(new TableBuilder(std::move(header_), 0, 0));
+      builder_->Reserve(bytes.size() + bytes.size() / 8, MostRowBytes(size_), 0);
     }
     while (!cursor_.AtEnd()) {
       if (cursor_.AtLineEnd()) {
@@ -282,6 +293,7 @@ class CsvStream::Loader {
       // Empty lines waiting for a record would each be a row of one byte.
       builder_->Reserve(
           static_cast<std::size_t>((builder_->bytes() + blank_lines_) * scale * 17 / 16) + 4096,
+          MostRowBytes(size_),
           static_cast<std::size_t>((builder_->row_count() + blank_lines_) * scale) + 16);
     }
     return true;

@@ -63,6 +63,34 @@ TEST(CsvStream, ACutAnywhereLoadsAsTheWholeFile) {
   }
 }
 
+TEST(CsvStream, LargeFilesLoadAsTheWholeFileWhateverSizeWasTold) {
+  // Files large enough for their rows to be reserved from the system at
+  // once (Memory.h): rows that take less room than their text, and rows
+  // that take twice it (".5" and its line end, 3 bytes, make a decimal of
+  // 6). The size the stream is told, wrong either way, only sizes room.
+  constexpr std::size_t kBytes = 3 << 19;
+  std::string text = "K,N:number,L:logical\n";
+  for (int row = 0; text.size() < kBytes; ++row) {
+    text += "key" + std::to_string(row) + "," + std::to_string(row % 1000) + "," +
+            (row % 2 ? "true" : "false") + "\n";
+  }
+  std::string fractions = "N:number\n";
+  while (fractions.size() < kBytes) fractions += ".5\n";
+  for (const std::string& file : {text, fractions}) {
+    std::string error;
+    const std::string whole = Contents(kelbd48f::ReadCsvTable(file, "T.csv", error), error);
+    ASSERT_EQ(whole.find("error"), std::string::npos) << whole.substr(0, 200);
+    const std::uint64_t told[] = {file.size(), file.size() / 10, file.size() * 10, 0};
+    for (const std::uint64_t size : told) {
+      CsvStream stream("T.csv", size);
+      for (std::size_t at = 0; at < file.size(); at += 65536) {
+        stream.Take(std::string_view(file).substr(at, 65536));
+      }
+      EXPECT_EQ(Contents(stream.Finish(error), error), whole) << "told " << size;
+    }
+  }
+}
+
 TEST(CsvStream, RowsAreWalkedAndFoundByPlace) {
   // More rows than one start of rows covers, of every width.
   std::string file = "K,N:number\n";

@@ -7,34 +7,11 @@
 
 #include "Hash.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace kelbd48f {
 
 using namespace encoding;
 
 namespace {
-
-// Asks for large pages for the whole 2 MiB pages within `bytes` at `data`,
-// before they are first written: a lookup on a large table reads an index
-// slot and a row at random places, and with small pages each of them also
-// misses the address translation cache.
-void AdviseLargePages(void* data, std::size_t bytes) {
-#if defined(__linux__)
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t end = (start + bytes) & ~(kLargePage - 1);
-  if (end > first) {
-    madvise(reinterpret_cast<void*>(first), static_cast<std::size_t>(end - first), MADV_HUGEPAGE);
-  }
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
 
 // Exact in a double, so that an integer divided or multiplied by one of
 // them is the double nearest to the decimal, as the reading of its text
@@ -125,9 +102,20 @@ void AddValue(KeyedHash& hash, const Value& value) {
   hash.AddWord(NumberWord(value));
 }
 
-// The slot hash: the low half of the keyed hash, with the high half folded in.
-std::uint32_t Folded(std::uint64_t hash) {
-  return static_cast<std::uint32_t>(hash ^ hash >> 32);
+// The slot, among `count`, where the value of `tag` is first looked for:
+// in proportion, so that slots in order hold tags in order (but for runs
+// that wrap around the end).
+std::size_t PlaceOf(std::uint32_t tag, std::size_t count) {
+  return static_cast<std::size_t>(static_cast<std::uint64_t>(tag) * count >> 32);
+}
+
+// Asks for the cache line at `at`, to be read soon.
+void Prefetch(const void* at) {
+#if defined(__GNUC__)
+  __builtin_prefetch(at);
+#else
+  (void)at;
+#endif
 }
 
 bool SameValue(const Value& a, const Value& b) {
@@ -171,6 +159,16 @@ const HashIndex& Table::Index(std::size_t column) const {
   return *slot.index;
 }
 
+const std::vector<RowId>& Table::DistinctRows(std::size_t column) const {
+  const HashIndex& index = Index(column);
+  IndexSlot& slot = indexes_[column];
+  std::call_once(slot.distinct_once, [&] {
+    slot.distinct_rows = index.FirstRows();
+    index_bytes_ += slot.distinct_rows.capacity() * sizeof(RowId);
+  });
+  return slot.distinct_rows;
+}
+
 const HashIndex* Table::Index(const std::size_t* columns, std::size_t count) const {
   const auto find = [&](std::size_t built) -> const HashIndex* {
     for (std::size_t i = 0; i < built; ++i) {
@@ -201,37 +199,36 @@ std::size_t Table::MemoryUsed() const {
          columns_.capacity() * sizeof(Column);
 }
 
-void ByteArena::Reserve(std::size_t bytes) {
-  if (bytes > capacity_) Reallocate(bytes);
+void ByteArena::Reserve(std::size_t bytes, std::size_t most) {
+  if (bytes <= block_.size()) return;
+  if (size_ == 0) {
+    block_ = MemoryBlock::Room(bytes, most);
+  } else {
+    block_.Resize(bytes, size_);
+  }
 }
 
 void ByteArena::Trim(std::size_t most) {
-  if (capacity_ - size_ > size_ / 8 && capacity_ + size_ <= most) Reallocate(size_);
+  if (block_.mapped() || (block_.size() - size_ > size_ / 8 && block_.size() + size_ <= most)) {
+    block_.Shrink(size_);
+  }
 }
 
 void ByteArena::Grow(std::size_t bytes) {
-  std::size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
+  std::size_t capacity = block_.size() < 4096 ? 4096 : block_.size();
   while (capacity - size_ < bytes) capacity *= 2;
-  Reallocate(capacity);
-}
-
-void ByteArena::Reallocate(std::size_t capacity) {
-  std::unique_ptr<char[]> data(new char[capacity == 0 ? 1 : capacity]);
-  AdviseLargePages(data.get(), capacity);
-  if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
-  data_ = std::move(data);
-  capacity_ = capacity;
+  block_.Resize(capacity, size_);
 }
 
 TableBuilder::TableBuilder(std::vector<Column> columns, std::size_t expected_rows,
                            std::size_t expected_bytes)
     : columns_(std::move(columns)) {
   starts_.reserve(expected_rows / Table::kRowsPerStart + 1);
-  arena_.Reserve(expected_bytes);
+  arena_.Reserve(expected_bytes, expected_bytes);
 }
 
-void TableBuilder::Reserve(std::size_t bytes, std::size_t rows) {
-  arena_.Reserve(bytes);
+void TableBuilder::Reserve(std::size_t bytes, std::size_t most_bytes, std::size_t rows) {
+  arena_.Reserve(bytes, most_bytes);
   starts_.reserve(rows / Table::kRowsPerStart + 1);
 }
 
@@ -287,68 +284,190 @@ std::unique_ptr<Table> TableBuilder::Finish(std::string file) {
   return table;
 }
 
+// Builds an index in one pass over the rows in file order: each row's
+// value finds its slot, which holds the value's first row, or for a value
+// met again, the number of that value among those of several rows; the
+// rows after a value's first are noted in order, and put in place of
+// those numbers at the end. Hashing a row takes longer than a slot read
+// from memory, so each slot is asked for (prefetched) some rows before it
+// is read: on a large table the misses overlap instead of following one
+// another.
+class HashIndex::Builder {
+ public:
+  explicit Builder(HashIndex& index) : index_(index) {}
+
+  void Build() {
+    const Table& table = index_.table_;
+    Resize(SlotsFor(ExpectedValues()));
+    Pending pending[kAhead];
+    std::size_t first = 0;
+    std::size_t queued = 0;
+    for (RowCursor cursor(table); !cursor.done(); cursor.Next()) {
+      const RowId row = cursor.row();
+      bool null = false;
+      const std::uint32_t tag = TagOf(index_.HashRow(row, null));
+      if (null) {
+        if (!index_.has_missing_) index_.first_missing_ = row;
+        index_.has_missing_ = true;
+        continue;
+      }
+      Prefetch(index_.slots() + PlaceOf(tag, index_.slot_count_));
+      if (queued == kAhead) {
+        Insert(pending[first]);
+        pending[first] = Pending{tag, row};
+        first = (first + 1) % kAhead;
+      } else {
+        pending[(first + queued++) % kAhead] = Pending{tag, row};
+      }
+    }
+    for (std::size_t i = 0; i < queued; ++i) Insert(pending[(first + i) % kAhead]);
+    // A sample that promised more values than came leaves the slots less
+    // than a third full: they are given back.
+    if (SlotsFor(values_) * 2 <= index_.slot_count_) Resize(SlotsFor(values_));
+    PlaceRows();
+  }
+
+ private:
+  struct Pending {
+    std::uint32_t tag;
+    RowId row;
+  };
+  // Rows hashed ahead of the one placed.
+  static constexpr std::size_t kAhead = 8;
+
+  // Slots for `values` values: two thirds full, and never full.
+  static std::size_t SlotsFor(std::size_t values) {
+    const std::size_t slots = values + values / 2 + 1;
+    return slots < 8 ? 8 : slots;
+  }
+
+  // How many values the rows hold, as far as a sample of them tells: the
+  // rows themselves, unless most values of the sample appear in it more
+  // than once (a column of few values); wrong either way, it only costs
+  // the slots a resize.
+  std::size_t ExpectedValues() const {
+    constexpr std::size_t kSample = 1024;
+    const Table& table = index_.table_;
+    const std::size_t rows = table.row_count();
+    if (rows <= 4 * kSample) return rows;
+    struct Seen {
+      std::uint64_t hash;  // 0: empty
+      std::uint32_t count;
+    };
+    std::vector<Seen> seen(2 * kSample, Seen{0, 0});
+    std::size_t sampled = 0;
+    std::size_t values = 0;
+    std::size_t once = 0;
+    for (std::size_t i = 0; i < kSample; ++i) {
+      bool null = false;
+      const std::uint64_t hash = index_.HashRow(table.row(i * (rows / kSample)), null) | 1;
+      if (null) continue;
+      ++sampled;
+      std::size_t at = static_cast<std::size_t>(hash >> 32) % seen.size();
+      while (seen[at].hash != 0 && seen[at].hash != hash) at = (at + 1) % seen.size();
+      if (seen[at].hash == 0) {
+        seen[at].hash = hash;
+        ++values;
+        ++once;
+      } else if (seen[at].count == 1) {
+        --once;
+      }
+      ++seen[at].count;
+    }
+    if (once * 4 > sampled) return rows;
+    const double scaled = static_cast<double>(values - once) +
+                          static_cast<double>(once) *
+                              std::sqrt(static_cast<double>(rows) / static_cast<double>(sampled));
+    return scaled < static_cast<double>(rows) ? static_cast<std::size_t>(scaled) : rows;
+  }
+
+  // Moves the slots into a table of `count` slots, in order.
+  void Resize(std::size_t count) {
+    if (count > static_cast<std::size_t>(-1) / sizeof(Slot)) throw std::bad_alloc();
+    MemoryBlock block = MemoryBlock::Zeroed(count * sizeof(Slot));
+    Slot* const slots = reinterpret_cast<Slot*>(block.data());
+    const Slot* const old = index_.slots();
+    for (std::size_t i = 0; i < index_.slot_count_; ++i) {
+      if (old[i].tag == 0) continue;
+      std::size_t at = PlaceOf(old[i].tag | kManyRows, count);
+      for (++index_.build_probes_; slots[at].tag != 0; ++index_.build_probes_) {
+        at = at + 1 == count ? 0 : at + 1;
+      }
+      slots[at] = old[i];
+    }
+    index_.slots_ = std::move(block);
+    index_.slot_count_ = count;
+  }
+
+  void Insert(const Pending& pending) {
+    if (values_ >= index_.slot_count_ / 4 * 3) Resize(index_.slot_count_ * 2);
+    Slot* const slots = index_.slots();
+    const std::size_t count = index_.slot_count_;
+    for (std::size_t at = PlaceOf(pending.tag, count);; at = at + 1 == count ? 0 : at + 1) {
+      ++index_.build_probes_;
+      Slot& slot = slots[at];
+      if (slot.tag == 0) {
+        slot = Slot{pending.tag & ~kManyRows, pending.row};
+        ++values_;
+        return;
+      }
+      if ((slot.tag | kManyRows) != pending.tag) continue;
+      if (slot.tag & kManyRows) {
+        if (index_.RowsEqual(many_first_[slot.ref], pending.row)) {
+          later_.emplace_back(slot.ref, pending.row);
+          return;
+        }
+      } else if (index_.RowsEqual(slot.ref, pending.row)) {
+        const std::uint32_t many = static_cast<std::uint32_t>(many_first_.size());
+        many_first_.push_back(slot.ref);
+        slot = Slot{pending.tag, many};
+        later_.emplace_back(many, pending.row);
+        return;
+      }
+    }
+  }
+
+  // Each value of several rows: its count, its first row, the rows after
+  // it in file order; its slot then points there.
+  void PlaceRows() {
+    if (many_first_.empty()) return;
+    std::vector<std::uint32_t> next(many_first_.size(), 1);
+    for (const auto& row : later_) ++next[row.first];
+    const std::size_t entries = 2 * many_first_.size() + later_.size();
+    if (entries > std::numeric_limits<RowId>::max() ||
+        entries > static_cast<std::size_t>(-1) / sizeof(RowId)) {
+      throw std::bad_alloc();
+    }
+    index_.rows_ = MemoryBlock::Room(entries * sizeof(RowId), entries * sizeof(RowId));
+    RowId* const rows = reinterpret_cast<RowId*>(index_.rows_.data());
+    std::uint32_t at = 0;
+    for (std::size_t many = 0; many < many_first_.size(); ++many) {
+      const std::uint32_t count = next[many];
+      rows[at] = count;
+      rows[at + 1] = many_first_[many];
+      next[many] = at + 2;
+      at += count + 1;
+    }
+    Slot* const slots = index_.slots();
+    for (std::size_t i = 0; i < index_.slot_count_; ++i) {
+      if (slots[i].tag & kManyRows) slots[i].ref = next[slots[i].ref] - 2;
+    }
+    for (const auto& row : later_) rows[next[row.first]++] = row.second;
+  }
+
+  HashIndex& index_;
+  std::size_t values_ = 0;
+  std::vector<RowId> many_first_;  // the first row of each value met again
+  // (value met again, row) for each row after its value's first, in file order
+  std::vector<std::pair<std::uint32_t, RowId>> later_;
+};
+
 HashIndex::HashIndex(const Table& table, const std::size_t* columns, std::size_t count)
     : table_(table), columns_(columns, columns + count) {
-  // First every row gets the number of its value's group (the slots hold
-  // group numbers meanwhile), then the groups of several rows get their
-  // place in rows_ and each slot its final form.
-  constexpr std::uint32_t kUngrouped = std::numeric_limits<std::uint32_t>::max();
-  const std::size_t rows = table.row_count();
-  std::vector<std::uint32_t> group_of(rows, kUngrouped);
-  std::vector<RowId> representative;
-  std::vector<std::uint32_t> counts;
-  slots_.assign(16, Slot{0, 0, 0});
-  std::size_t index = 0;
-  for (RowCursor cursor(table); !cursor.done(); cursor.Next(), ++index) {
-    const RowId row = cursor.row();
-    bool null = false;
-    const std::uint32_t hash = HashRow(row, null);
-    if (null) continue;
-    if ((representative.size() + 1) * 2 > slots_.size()) Grow();
-    const std::size_t mask = slots_.size() - 1;
-    std::uint32_t group = 0;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-      ++build_probes_;
-      Slot& slot = slots_[at];
-      if (slot.count == 0) {
-        group = static_cast<std::uint32_t>(representative.size());
-        representative.push_back(row);
-        counts.push_back(0);
-        slot = Slot{hash, 1, group};
-        break;
-      }
-      if (slot.hash == hash && RowsEqual(representative[slot.first], row)) {
-        group = slot.first;
-        break;
-      }
-    }
-    group_of[index] = group;
-    ++counts[group];
-  }
-  std::vector<std::uint32_t> start(counts.size(), 0);
-  std::uint32_t shared = 0;
-  for (std::size_t group = 0; group < counts.size(); ++group) {
-    if (counts[group] > 1) {
-      start[group] = shared;
-      shared += counts[group];
-    }
-  }
-  rows_.resize(shared);
-  std::vector<std::uint32_t> fill = start;
-  index = 0;
-  for (RowCursor cursor(table); !cursor.done(); cursor.Next(), ++index) {
-    const std::uint32_t group = group_of[index];
-    if (group != kUngrouped && counts[group] > 1) rows_[fill[group]++] = cursor.row();
-  }
-  for (Slot& slot : slots_) {
-    if (slot.count == 0) continue;
-    const std::uint32_t group = slot.first;
-    slot.count = counts[group];
-    slot.first = counts[group] == 1 ? representative[group] : start[group];
-  }
+  Builder(*this).Build();
 }
 
-std::uint32_t HashIndex::HashRow(RowId row, bool& null) const {
+std::uint64_t HashIndex::HashRow(RowId row, bool& null) const {
   KeyedHash hash;
   for (std::size_t column : columns_) {
     const Value value = table_.value(row, column);
@@ -358,7 +477,7 @@ std::uint32_t HashIndex::HashRow(RowId row, bool& null) const {
     }
     AddValue(hash, value);
   }
-  return Folded(hash.Finish());
+  return hash.Finish();
 }
 
 bool HashIndex::RowEquals(RowId row, const Value* keys) const {
@@ -379,37 +498,45 @@ bool HashIndex::Covers(const std::size_t* columns, std::size_t count) const {
   return count == columns_.size() && std::equal(columns, columns + count, columns_.begin());
 }
 
-void HashIndex::Grow() {
-  std::vector<Slot> old;
-  old.swap(slots_);
-  slots_.reserve(old.size() * 2);
-  AdviseLargePages(slots_.data(), slots_.capacity() * sizeof(Slot));
-  slots_.assign(old.size() * 2, Slot{0, 0, 0});
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.count == 0) continue;
-    std::size_t at = slot.hash & mask;
-    for (++build_probes_; slots_[at].count != 0; ++build_probes_) at = (at + 1) & mask;
-    slots_[at] = slot;
-  }
-}
-
 IndexRange HashIndex::Find(const Value* keys) const {
   KeyedHash keyed;
   for (std::size_t i = 0; i < columns_.size(); ++i) AddValue(keyed, keys[i]);
-  const std::uint32_t hash = Folded(keyed.Finish());
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.count == 0) return IndexRange{};
-    if (slot.hash != hash) continue;
-    const RowId* first = slot.count == 1 ? &slot.first : rows_.data() + slot.first;
-    if (RowEquals(*first, keys)) return IndexRange{first, slot.count};
+  const std::uint32_t tag = TagOf(keyed.Finish());
+  // A row of a large table is seldom in cache, and one that crosses into
+  // the next cache line would cost a second miss after the first: that
+  // line is asked for as the row's first one is read.
+  const Slot* const slots = this->slots();
+  for (std::size_t at = PlaceOf(tag, slot_count_);;) {
+    const Slot& slot = slots[at];
+    if (slot.tag == 0) return IndexRange{};
+    if ((slot.tag | kManyRows) == tag) {
+      if (!(slot.tag & kManyRows)) {
+        Prefetch(table_.arena_.data() + slot.ref + 63);
+        if (RowEquals(slot.ref, keys)) return IndexRange{&slot.ref, 1};
+      } else {
+        const RowId* const entry = rows() + slot.ref;
+        Prefetch(table_.arena_.data() + entry[1] + 63);
+        if (RowEquals(entry[1], keys)) return IndexRange{entry + 1, entry[0]};
+      }
+    }
+    if (++at == slot_count_) at = 0;
   }
 }
 
+std::vector<RowId> HashIndex::FirstRows() const {
+  std::vector<RowId> first;
+  const Slot* const slots = this->slots();
+  for (std::size_t i = 0; i < slot_count_; ++i) {
+    if (slots[i].tag == 0) continue;
+    first.push_back(slots[i].tag & kManyRows ? rows()[slots[i].ref + 1] : slots[i].ref);
+  }
+  if (has_missing_) first.push_back(first_missing_);
+  std::sort(first.begin(), first.end());
+  return first;
+}
+
 std::size_t HashIndex::MemoryUsed() const {
-  return slots_.capacity() * sizeof(Slot) + rows_.capacity() * sizeof(RowId);
+  return slots_.size() + rows_.size();
 }
 
 }  // namespace kelbd48f

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Memory.h"
 #include "Value.h"
 
 namespace kelbd48f {
@@ -72,37 +73,49 @@ constexpr int kMaxDecimalScale = 9;
 enum LogicalByte : unsigned char { kFalse, kTrue, kNoLogical };
 }  // namespace encoding
 
-// The bytes of a table's rows: one block, grown by doubling while loading,
-// written in place (no zero fill, one room check per field).
+// The bytes of a table's rows: one block, written in place (no zero fill,
+// one room check per field). Where room not written costs nothing
+// (Memory.h), the most the rows can take is reserved at once and never
+// copied; elsewhere the block grows by doubling.
 class ByteArena {
  public:
-  const char* data() const { return data_.get(); }
+  const char* data() const { return block_.data(); }
   std::size_t size() const { return size_; }
-  std::size_t capacity() const { return capacity_; }
+  std::size_t capacity() const { return block_.size(); }
   // Room for `bytes` more bytes at the end; Advance makes them part of the arena.
   char* Room(std::size_t bytes) {
-    if (capacity_ - size_ < bytes) Grow(bytes);
-    return data_.get() + size_;
+    if (block_.size() - size_ < bytes) Grow(bytes);
+    return block_.data() + size_;
   }
   void Advance(std::size_t bytes) { size_ += bytes; }
-  void Reserve(std::size_t bytes);
-  // Gives back spare room when it is worth a copy (more than an eighth)
+  // Room for `bytes` bytes in all, and for up to `most` where room not
+  // written costs nothing.
+  void Reserve(std::size_t bytes, std::size_t most);
+  // Gives back the room that the rows did not take: in place where the
+  // system allows, otherwise when it is worth a copy (more than an eighth)
   // and the copy keeps the bytes held at once within `most`.
   void Trim(std::size_t most);
 
  private:
   void Grow(std::size_t bytes);
-  void Reallocate(std::size_t capacity);
 
-  std::unique_ptr<char[]> data_;
+  MemoryBlock block_;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
 };
 
 // Every distinct value of one column, or of several columns together, with
 // its rows. Rows with a missing value in a column are not indexed (they
 // equal nothing). Slots are found by the keyed hash of Hash.h, so that no
 // table file can make its values crowd into one run of slots.
+//
+// A slot is 8 bytes, eight to a cache line: the high half of the value's
+// hash and, for a value of one row (every value of a key column), the row
+// itself, so that a lookup reads one slot and the row; a value of several
+// rows points to its count and rows in file order. The slot table is
+// sized once from the rows (or from a sample of them when they hold few
+// values), at most three quarters full, and the slot of a hash is its
+// place in proportion (hash * slots / 2^32), so that resizing the table
+// moves slots in order.
 class HashIndex {
  public:
   HashIndex(const Table& table, const std::size_t* columns, std::size_t count);
@@ -110,6 +123,11 @@ class HashIndex {
   // The rows whose values equal `keys`, one per column: a text for a text
   // column, a number (0 or 1 for a logical) otherwise.
   IndexRange Find(const Value* keys) const;
+
+  // The first row of each value and the first row with a missing value
+  // (when there is one), in file order: the rows that DISTINCT of the
+  // index's one column keeps.
+  std::vector<RowId> FirstRows() const;
 
   bool Covers(const std::size_t* columns, std::size_t count) const;
   std::size_t MemoryUsed() const;
@@ -119,19 +137,32 @@ class HashIndex {
 
  private:
   struct Slot {
-    std::uint32_t hash;
-    std::uint32_t count;  // rows of the value; 0 for an empty slot
-    RowId first;          // the row itself when count is 1, else an offset into rows_
+    std::uint32_t tag;  // 0: empty; else the hash's high half, kTaken and kManyRows set as it is
+    RowId ref;          // the row of a value of one row, else where its count and rows begin
   };
-  std::uint32_t HashRow(RowId row, bool& null) const;
+  static constexpr std::uint32_t kTaken = 1;
+  static constexpr std::uint32_t kManyRows = 2;
+  class Builder;
+
+  // The tag of a value's hash, both marks set (a slot of a value of one
+  // row clears kManyRows).
+  static std::uint32_t TagOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32) | kTaken | kManyRows;
+  }
+
+  std::uint64_t HashRow(RowId row, bool& null) const;
   bool RowEquals(RowId row, const Value* keys) const;
   bool RowsEqual(RowId a, RowId b) const;
-  void Grow();
+  Slot* slots() const { return reinterpret_cast<Slot*>(slots_.data()); }
+  const RowId* rows() const { return reinterpret_cast<const RowId*>(rows_.data()); }
 
   const Table& table_;
   std::vector<std::size_t> columns_;
-  std::vector<Slot> slots_;  // open addressing, power-of-two size
-  std::vector<RowId> rows_;  // rows of the values held more than once, by value
+  MemoryBlock slots_;
+  std::size_t slot_count_ = 0;
+  MemoryBlock rows_;  // of each value of several rows: its row count, then its rows
+  bool has_missing_ = false;
+  RowId first_missing_ = 0;
   std::size_t build_probes_ = 0;
 };
 
@@ -168,9 +199,16 @@ class Table {
   static constexpr std::size_t kMaxCompositeIndexes = 16;
   const HashIndex* Index(const std::size_t* columns, std::size_t count) const;
 
+  // The rows that DISTINCT of `column` alone keeps, in file order: the
+  // first row of each of its values (a missing value counting as one),
+  // taken from the column's index once, built by the first caller with
+  // that index; thread-safe. What it costs grows with the values, not
+  // with the rows.
+  const std::vector<RowId>& DistinctRows(std::size_t column) const;
+
   // Gives back the room reserved while loading that the rows did not take,
-  // when the copy that takes keeps the bytes held at once within `most`;
-  // called once, before the table is shared.
+  // where that costs no copy or the copy keeps the bytes held at once
+  // within `most`; called once, before the table is shared.
   void Trim(std::size_t most);
 
   // Bytes held by the rows (indexes not included).
@@ -180,9 +218,12 @@ class Table {
 
  private:
   friend class TableBuilder;
+  friend class HashIndex;
   struct IndexSlot {
     std::once_flag once;
     std::unique_ptr<HashIndex> index;
+    std::once_flag distinct_once;
+    std::vector<RowId> distinct_rows;
   };
   Table() = default;
 
@@ -234,8 +275,9 @@ class TableBuilder {
   const std::vector<Column>& columns() const { return columns_; }
   std::size_t bytes() const { return arena_.size(); }
   std::size_t row_count() const { return row_count_; }
-  // Room for `bytes` bytes of rows and `rows` rows in all.
-  void Reserve(std::size_t bytes, std::size_t rows);
+  // Room for `bytes` bytes of rows and `rows` rows in all, and for up to
+  // `most_bytes` where room not written costs nothing (Memory.h).
+  void Reserve(std::size_t bytes, std::size_t most_bytes, std::size_t rows);
 
   // The appends are inline: loading calls them once per field.
 

@@ -1,13 +1,16 @@
-// The hash indexes of a table on hostile values: keys written so that a
-// hash fixed in advance gives them all one slot. The work of building an
-// index is counted in slots looked at (HashIndex::build_probes), not timed.
+// The hash indexes of a table: on columns whose values a sample of rows
+// misjudges either way, and on hostile values (keys written so that a hash
+// fixed in advance gives them all one slot). The work of building an index
+// is counted in slots looked at (HashIndex::build_probes), not timed.
 #include "Table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,10 +105,109 @@ std::unique_ptr<Table> NumberTable(const std::vector<double>& keys) {
   return builder.Finish("N.csv");
 }
 
+// With slots at most three quarters full, a build looks at a few slots per
+// row.
+constexpr std::size_t kProbesPerRow = 4;
+
+// A column of `rows` values, each given by `value` (nullptr: missing),
+// indexed, against what a plain map of the same values says: every value
+// finds exactly its rows in file order, a value absent finds none, the
+// distinct rows are the first of each value (and of the missing ones),
+// and the slots stay in proportion to the values however the sample of
+// rows misjudged them.
+struct ColumnCase {
+  const char* name;
+  std::size_t rows;
+  std::string (*value)(std::size_t row);
+};
+
+std::string Unique(std::size_t row) {
+  return "C" + std::to_string(row * 7919 % 1000003);
+}
+std::string RunsOfFifty(std::size_t row) {
+  return "V" + std::to_string(row / 50);
+}
+std::string Few(std::size_t row) {
+  return "H" + std::to_string(row % 3);
+}
+std::string MostlyOneValue(std::size_t row) {
+  return row % 10 != 0 ? "same" : "U" + std::to_string(row);
+}
+std::string Pairs(std::size_t row) {
+  return "P" + std::to_string(row % 25000);
+}
+std::string SomeMissing(std::size_t row) {
+  return row % 4 == 1 ? std::string(1, '\0') : "M" + std::to_string(row % 5000);
+}
+std::string AllMissing(std::size_t) {
+  return std::string(1, '\0');
+}
+
+class IndexedColumn : public ::testing::TestWithParam<ColumnCase> {};
+
+TEST_P(IndexedColumn, FindsEveryValueAsAMapDoes) {
+  const ColumnCase& column = GetParam();
+  // Text values; a missing value needs a number column, so that each
+  // value is kept as a number of its own there: the k-th distinct text
+  // is the number k.
+  std::map<std::string, double> numbers;
+  TableBuilder builder({Column("K", ColumnType::Number)}, column.rows, column.rows * 6);
+  std::vector<std::size_t> missing;
+  std::map<double, std::vector<std::size_t>> rows_of;
+  for (std::size_t row = 0; row < column.rows; ++row) {
+    builder.BeginRow();
+    const std::string text = column.value(row);
+    if (text == std::string(1, '\0')) {
+      builder.AppendNoValue(ColumnType::Number);
+      missing.push_back(row);
+      continue;
+    }
+    const double number = numbers.emplace(text, static_cast<double>(numbers.size())).first->second;
+    builder.AppendNumber(number);
+    rows_of[number].push_back(row);
+  }
+  const std::unique_ptr<Table> table = builder.Finish("K.csv");
+  std::vector<kelbd48f::RowId> by_index;
+  for (std::size_t row = 0; row < column.rows; ++row) by_index.push_back(table->row(row));
+
+  const HashIndex& index = table->Index(0);
+  std::vector<kelbd48f::RowId> first_rows;
+  for (const auto& value : rows_of) {
+    const Value key = Value::Number(value.first);
+    const kelbd48f::IndexRange found = index.Find(&key);
+    std::vector<kelbd48f::RowId> expected;
+    for (const std::size_t row : value.second) expected.push_back(by_index[row]);
+    ASSERT_EQ(std::vector<kelbd48f::RowId>(found.begin(), found.end()), expected)
+        << "value " << value.first;
+    first_rows.push_back(expected.front());
+  }
+  const Value absent = Value::Number(-1);
+  EXPECT_EQ(index.Find(&absent).size, 0u);
+
+  if (!missing.empty()) first_rows.push_back(by_index[missing.front()]);
+  std::sort(first_rows.begin(), first_rows.end());
+  EXPECT_EQ(table->DistinctRows(0), first_rows);
+
+  // Slots at least a third full, and the rows of values held more than
+  // once with their counts.
+  const std::size_t values = rows_of.size();
+  const std::size_t repeated = column.rows - missing.size();
+  EXPECT_LE(index.MemoryUsed(), 24 * values + 8 * repeated + 4096);
+  EXPECT_LE(index.build_probes(), kProbesPerRow * column.rows + 64);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IndexedColumn,
+    ::testing::Values(
+        ColumnCase{"unique", 100000, Unique}, ColumnCase{"runs_of_fifty", 100000, RunsOfFifty},
+        ColumnCase{"few", 20000, Few}, ColumnCase{"mostly_one_value", 100000, MostlyOneValue},
+        ColumnCase{"pairs", 50000, Pairs}, ColumnCase{"some_missing", 30000, SomeMissing},
+        ColumnCase{"all_missing", 10000, AllMissing}, ColumnCase{"small", 100, RunsOfFifty},
+        ColumnCase{"empty", 0, Unique}, ColumnCase{"large_slot_table", 200000, Unique}),
+    [](const ::testing::TestParamInfo<ColumnCase>& info) { return std::string(info.param.name); });
+
 // Keys enough that a quadratic build shows by thousands of probes per row.
 constexpr std::size_t kHostileKeys = 20000;
-// With slots at most half full, a build looks at a few slots per row.
-constexpr std::size_t kProbesPerRow = 4;
 
 TEST(HashIndex, TextsOfOneFixedHashBuildInLinearWork) {
   const std::vector<std::string> keys = MurmurCollisions(kHostileKeys);
