@@ -644,6 +644,16 @@ void OrderChecks(const Statement& statement, const Plan& plan, const AccessPath*
                    });
 }
 
+// The one column of the table that every selected column reads;
+// kCountColumn when there are several (or COUNT(*)).
+int OnlyColumn(const std::vector<ResultColumn>& columns) {
+  if (columns.empty()) return kCountColumn;
+  for (const ResultColumn& column : columns) {
+    if (column.column != columns.front().column) return kCountColumn;
+  }
+  return columns.front().column;
+}
+
 void KeepDistinct(const Table& table, const std::vector<ResultColumn>& columns,
                   std::vector<RowId>& rows) {
   auto hash = [&](RowId row) {
@@ -762,14 +772,25 @@ void Execute(const Statement& statement, const Plan& plan, const std::vector<Val
   scratch.comparisons = 0;
   result.rows.clear();
   result.count = 0;
-  Filter(statement, plan, parameters, rows_of, scratch, result.rows);
+  const int distinct_column = statement.distinct && !statement.count && statement.where < 0
+                                  ? OnlyColumn(plan.columns)
+                                  : kCountColumn;
+  if (distinct_column != kCountColumn) {
+    // The distinct values of one column, from its index: what this costs
+    // grows with the values, not with the rows.
+    const std::vector<RowId>& rows =
+        rows_of.DistinctRows(static_cast<std::size_t>(distinct_column));
+    result.rows.assign(rows.begin(), rows.end());
+  } else {
+    Filter(statement, plan, parameters, rows_of, scratch, result.rows);
+    if (statement.distinct && !statement.count) KeepDistinct(rows_of, plan.columns, result.rows);
+  }
   if (statement.count) {
     // One row, which reads no table row.
     result.count = result.rows.size();
     result.rows.assign(1, RowId{0});
-  } else {
-    if (statement.distinct) KeepDistinct(rows_of, plan.columns, result.rows);
-    if (!plan.sort.empty()) Sort(rows_of, plan.sort, scratch, result.rows);
+  } else if (!plan.sort.empty()) {
+    Sort(rows_of, plan.sort, scratch, result.rows);
   }
   if (statement.limit >= 0 && result.rows.size() > static_cast<std::uint64_t>(statement.limit)) {
     result.rows.resize(static_cast<std::size_t>(statement.limit));

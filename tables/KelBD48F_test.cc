@@ -870,6 +870,36 @@ TEST(Indexes, EveryCombinationOfEqualitiesFindsItsRows) {
   }
 }
 
+TEST(Indexes, DistinctOfOneColumnFromItsIndexGivesTheRowsOfAScan) {
+  // Enough rows for the index to judge its values by a sample. A condition
+  // that every row satisfies makes the engine read every row instead.
+  std::string csv = "K,N:number,L:logical,R\n";
+  for (int row = 0; row < 9000; ++row) {
+    csv += "k" + std::to_string(row * 7 % 300) + "," +
+           (row % 11 == 3 ? std::string() : std::to_string(row % 40 - 20) + ".5") + "," +
+           (row % 5 == 0   ? ""
+            : row % 3 == 0 ? "true"
+                           : "false") +
+           "," + std::to_string(row) + "\n";
+  }
+  TestDatabase db({{"T", csv}});
+  Engine engine(db.path());
+  const char* const selects[] = {"K", "N", "L", "R", "N AS X, N", "*"};
+  const char* const tails[] = {"", " ORDER BY 1 DESC", " LIMIT 7"};
+  for (const char* select : selects) {
+    for (const char* tail : tails) {
+      const std::string sql = std::string("SELECT DISTINCT ") + select + " FROM T";
+      const Outcome indexed = engine.Run(sql + tail);
+      const Outcome scanned = engine.Run(sql + " WHERE R IS NOT NULL" + tail);
+      ASSERT_EQ(indexed.ran, 1) << indexed.error;
+      EXPECT_EQ(indexed.rows, scanned.rows) << sql << tail;
+      EXPECT_EQ(indexed.count, scanned.count) << sql << tail;
+    }
+  }
+  EXPECT_EQ(engine.Run("SELECT DISTINCT L FROM T").rows,
+            (std::vector<std::string>{"", "false", "true"}));
+}
+
 TEST(Sharing, ThreadsQueryOneTableAtOnce) {
   std::string csv = "K,G:number\n";
   for (int row = 0; row < 2000; ++row) {
