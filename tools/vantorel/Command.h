@@ -51,6 +51,7 @@ extern const Command kTablesCommand;
 extern const Command kSchemaCommand;
 extern const Command kExportCommand;
 extern const Command kDiffCommand;
+extern const Command kShellCommand;
 extern const Command kListCommand;
 extern const Command kHelpCommand;
 
@@ -58,6 +59,8 @@ extern const Command kHelpCommand;
 // exit statuses (HelpCommand.cc).
 void WriteGeneralHelp(std::ostream& out);
 
+// The options that do something for a lookup.
+extern const std::vector<const char*> kLookupOptions;
 // Runs a lookup with the arguments after its name (LookupCommand.cc).
 int RunLookup(const LookupEntry& entry, const CommandLine& line, std::ostream& out,
               std::ostream& err);

@@ -7,11 +7,10 @@
 #include "DatabaseChoice.h"
 #include "SetupStandIn.h"
 
-namespace {
+const std::vector<const char*> kLookupOptions = {"--db",    "--trace", "--sql", "--json",
+                                                 "--value", "--raw",   "--help"};
 
-// The options that do something for a lookup.
-const std::vector<const char*> kOptions = {"--db",    "--trace", "--sql", "--json",
-                                           "--value", "--raw",   "--help"};
+namespace {
 
 // The bare value of an out-parameter for --value: one line per value.
 std::string BareValue(const ParameterInfo& parameter, const Value& value, bool raw) {
@@ -75,7 +74,7 @@ int RunLookup(const LookupEntry& entry, const CommandLine& line, std::ostream& o
     WriteLookupHelp(out, entry);
     return kExitFound;
   }
-  if (!OptionsFit("a lookup", kOptions, options, err)) return kExitUsage;
+  if (!OptionsFit("a lookup", kLookupOptions, options, err)) return kExitUsage;
   std::vector<Value> values;
   std::string error;
   const std::vector<std::string> arguments(line.words.begin() + 1, line.words.end());

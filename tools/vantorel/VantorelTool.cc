@@ -5,8 +5,8 @@
 
 const std::vector<const Command*>& Commands() {
   static const std::vector<const Command*> commands = {
-      &kQueryCommand,  &kCheckCommand, &kTablesCommand, &kSchemaCommand,
-      &kExportCommand, &kDiffCommand,  &kListCommand,   &kHelpCommand,
+      &kQueryCommand, &kCheckCommand, &kTablesCommand, &kSchemaCommand, &kExportCommand,
+      &kDiffCommand,  &kShellCommand, &kListCommand,   &kHelpCommand,
   };
   return commands;
 }
