@@ -351,7 +351,7 @@ int RunDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
 const Command kDiffCommand = {
     "diff",
-    "[--json] [--raw] diff OLD NEW",
+    "[OPTION...] diff OLD NEW",
     "what changed between two database versions",
     {"--json", "--raw", "--help"},
     kHelp,
