@@ -3,6 +3,7 @@
 // (libedit; the Windows build has neither).
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +22,10 @@ namespace {
 class TerminalSession {
  public:
   explicit TerminalSession(const std::string& home) {
-    pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
+    winsize size = {};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    pid_ = forkpty(&terminal_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       // A home of the test's own: no .editrc of the user changes the keys.
       setenv("HOME", home.c_str(), 1);
@@ -38,7 +42,10 @@ class TerminalSession {
   }
   ~TerminalSession() {
     if (terminal_ >= 0) close(terminal_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
   }
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -58,15 +65,24 @@ class TerminalSession {
     ASSERT_EQ(write(terminal_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
-  // The exit status, once the output has ended.
+  // The exit status, once the output has ended; -1 when the program has
+  // not ended within 20 seconds (it is then killed).
   int Finish() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (Read(deadline)) {
     }
     int status = -1;
-    waitpid(pid_, &status, 0);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        status = -1;
+        break;
+      }
+      usleep(10000);
+    }
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   const std::string& output() const { return output_; }
@@ -123,13 +139,16 @@ TEST_F(ShellTerminalTest, PromptsEditingAndAHistoryKeptBetweenSessions) {
   EXPECT_TRUE(fs::is_regular_file(home_ + "/history"));
 
   // The next session finds the first session's lookup four lines back
-  // (Ctrl-P), and the end of the input (Ctrl-D) leaves it.
+  // (Ctrl-P). Sessions end with .quit: keys typed ahead, before libedit has
+  // put the terminal in raw mode, reach it as they are, but the terminal
+  // takes a Ctrl-D for its own end of input then, and libedit never sees
+  // it.
   TerminalSession again(home_);
   ASSERT_TRUE(again.WaitFor("vantorel> ")) << again.output();
   again.Type("\x10\x10\x10\x10\r");
   ASSERT_TRUE(again.WaitFor("p_sNomVeh: \"Arvela\"")) << again.output();
   ASSERT_TRUE(again.WaitFor("vantorel> ")) << again.output();
-  again.Type("\x04");
+  again.Type(".quit\r");
   EXPECT_EQ(again.Finish(), 0) << again.output();
 }
 
