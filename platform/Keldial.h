@@ -4,9 +4,13 @@
 //   LoadSetupPath("PathBdDMoteur=", "C:\\PELKARO", path);
 //
 // The set-up is the text file named by the environment variable
-// VANTOREL_SETUP, read afresh at every call. Without the variable (or with it
-// empty) the default file is, on Windows, "Vantorel.ini" in the directory of
-// the running program (GetModuleFileNameA of the process), and elsewhere
+// VANTOREL_SETUP, looked up at every call. Its bytes are kept in memory while
+// its stamp (size, times, identity) stays the same, under the freshness rules
+// of table files: a file changed in the last two seconds is checked at every
+// call, one unchanged for longer at most every 50 ms, so that a change shows
+// within 50 ms. Without the variable (or with it empty) the default file is,
+// on Windows, "Vantorel.ini" in the directory of the running program
+// (GetModuleFileNameA of the process), and elsewhere
 // "$XDG_CONFIG_HOME/vantorel/setup.ini" (with "$HOME/.config" when
 // XDG_CONFIG_HOME is unset or empty).
 #ifndef VANTOREL_PLATFORM_KELDIAL_H_
