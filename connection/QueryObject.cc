@@ -11,11 +11,9 @@ bool QueryObject::make() {
   return m_connection.m_pctTable != nullptr;
 }
 
-int QueryObject::checked(int result) {
+int QueryObject::checkedFailure(int result) {
   // The engine's text for a call that ran out of memory.
-  if (result != 1 && std::strcmp(table().GetErrorText(), "out of memory") == 0) {
-    throw OutOfMemory();
-  }
+  if (std::strcmp(table().GetErrorText(), "out of memory") == 0) throw OutOfMemory();
   return result;
 }
 

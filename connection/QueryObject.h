@@ -132,7 +132,8 @@ class QueryObject {
 
  private:
   // `result` unless it is not 1 because the engine ran out of memory.
-  int checked(int result);
+  int checked(int result) { return result == 1 ? result : checkedFailure(result); }
+  int checkedFailure(int result);
 
   Requete_BdD& m_connection;
   bool m_kept = false;

@@ -30,27 +30,18 @@ void AppendNumber(SqlBuffer& sql, Number number) {
 
 }  // namespace
 
-void SqlBuffer::append(const char* bytes, std::size_t count) {
-  if (count >= m_capacity - m_size) {
-    std::size_t capacity = m_capacity * 2;
-    while (count >= capacity - m_size) capacity *= 2;
-    char* grown = new char[capacity];
-    std::memcpy(grown, m_data, m_size);
-    if (m_data != m_inline) delete[] m_data;
-    m_data = grown;
-    m_capacity = capacity;
-  }
-  std::memcpy(m_data + m_size, bytes, count);
-  m_size += count;
-  m_data[m_size] = '\0';
+void SqlBuffer::grow(std::size_t count) {
+  std::size_t capacity = m_capacity * 2;
+  while (count >= capacity - m_size) capacity *= 2;
+  char* grown = new char[capacity];
+  std::memcpy(grown, m_data, m_size);
+  if (m_data != m_inline) delete[] m_data;
+  m_data = grown;
+  m_capacity = capacity;
 }
 
 void AppendQuotedSql(std::string& sql, const std::string& value) {
   AppendQuoted(sql, value);
-}
-
-void AppendSqlPiece(SqlBuffer& sql, const char* fragment) {
-  sql.append(fragment, std::strlen(fragment));
 }
 
 void AppendSqlPiece(SqlBuffer& sql, QuotedValue value) {

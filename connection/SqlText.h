@@ -16,6 +16,7 @@
 #define VANTOREL_CONNECTION_SQLTEXT_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -59,7 +60,12 @@ class SqlBuffer {
   void add(const Pieces&... pieces) {
     (AppendSqlPiece(*this, pieces), ...);
   }
-  void append(const char* bytes, std::size_t count);
+  void append(const char* bytes, std::size_t count) {
+    if (count >= m_capacity - m_size) grow(count);
+    std::memcpy(m_data + m_size, bytes, count);
+    m_size += count;
+    m_data[m_size] = '\0';
+  }
   void push_back(char c) { append(&c, 1); }
 
   // The text, ended by a NUL byte.
@@ -68,6 +74,9 @@ class SqlBuffer {
   std::string_view view() const { return {m_data, m_size}; }
 
  private:
+  // Moves the text to the heap, with room for `count` more bytes.
+  void grow(std::size_t count);
+
   char m_inline[512];
   char* m_data = m_inline;
   std::size_t m_size = 0;
@@ -78,7 +87,20 @@ class SqlBuffer {
 // doubled, every other byte as it is. The one quoting routine of the tree.
 void AppendQuotedSql(std::string& sql, const std::string& value);
 
-void AppendSqlPiece(SqlBuffer& sql, const char* fragment);
+// A fragment written as a string literal (or a constexpr text): the array
+// but its final NUL, its length known where it is written.
+template <std::size_t N>
+void AppendSqlPiece(SqlBuffer& sql, const char (&fragment)[N]) {
+  sql.append(fragment, N - 1);
+}
+// A fragment chosen at run time: a NUL-ended text.
+template <class Text,
+          std::enable_if_t<
+              std::is_convertible_v<const Text&, const char*> && !std::is_array_v<Text>, int> = 0>
+void AppendSqlPiece(SqlBuffer& sql, const Text& fragment) {
+  const char* text = fragment;
+  sql.append(text, std::strlen(text));
+}
 void AppendSqlPiece(SqlBuffer& sql, QuotedValue value);
 void AppendSqlPiece(SqlBuffer& sql, VerbatimText text);
 void AppendSqlPiece(SqlBuffer& sql, DecimalNumber number);
@@ -109,9 +131,14 @@ class SqlPieces {
   std::tuple<Pieces...> m_pieces;
 };
 
+// How Sql(...) keeps a piece: a string literal by reference (it lives as
+// long as the program, and its length stays known), anything else by value.
+template <class Piece>
+using KeptPiece = std::conditional_t<std::is_array_v<Piece>, const Piece&, Piece>;
+
 template <class... Pieces>
-SqlPieces<std::decay_t<const Pieces&>...> Sql(const Pieces&... pieces) {
-  return SqlPieces<std::decay_t<const Pieces&>...>(pieces...);
+SqlPieces<KeptPiece<Pieces>...> Sql(const Pieces&... pieces) {
+  return SqlPieces<KeptPiece<Pieces>...>(pieces...);
 }
 
 // Lazy pieces are a piece too: SqlBuffer text(Sql(...)).
