@@ -21,8 +21,16 @@ std::size_t WriteNumber(DecimalNumber number, NumberChars& text) {
 
 std::size_t WriteNumber(IntegerPart number, NumberChars& text) {
   const float whole = std::trunc(number.number);
-  // -0.5 truncates to -0, which is written 0.
-  return WriteFixed(whole == 0 ? 0.0f : whole, 0, text);
+  // Within the range of long long the integer is written as one, which is
+  // exact (a float is a whole number there once truncated) and spares the
+  // floating-point formatter; -0.5 truncates to -0, which is written 0.
+  constexpr float kLongLongBound = 9.2e18f;
+  if (whole > -kLongLongBound && whole < kLongLongBound) {
+    const std::to_chars_result written =
+        std::to_chars(text.data, text.data + sizeof text.data, static_cast<long long>(whole));
+    return static_cast<std::size_t>(written.ptr - text.data);
+  }
+  return WriteFixed(whole, 0, text);
 }
 
 std::size_t WriteNumber(TwoDecimals number, NumberChars& text) {

@@ -59,7 +59,10 @@ TEST(SqlTextTest, FloatsAsIntegerPartOrTwoDecimals) {
       {-0.5f, "0", "-0.50"},  // the integer part of -0.5 is written 0, not -0
       {0.125f, "0", "0.12"},  // two decimals round as printf does: half to even
       {16777216.0f, "16777216", "16777216.00"},
-      // Beyond the range of long: still every digit.
+      // Near the end of the range of long long and beyond it: still every
+      // digit.
+      {-9.0e18f, "-9000000202358128640", "-9000000202358128640.00"},
+      {9.3e18f, "9300000300729368576", "9300000300729368576.00"},
       {1e20f, "100000002004087734272", "100000002004087734272.00"},
   };
   // A host application's locale never puts a decimal comma into the text.
