@@ -10,7 +10,6 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,18 +107,31 @@ int Run(const std::string& program, const std::vector<std::string>& args, const 
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, inFile.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t child = 0;
-  const int failed = posix_spawn(&child, program.c_str(), &files, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&files);
-  if (failed) return -1;
+  // fork, not posix_spawn: a child made by vfork counts the peak memory of
+  // this process as its own. A pipe closed by exec tells whether it ran.
+  int ran[2];
+  if (pipe2(ran, O_CLOEXEC) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open(inFile.c_str(), O_RDONLY);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in >= 0 && out >= 0 && err >= 0 && dup2(in, 0) == 0 && dup2(out, 1) == 1 &&
+        dup2(err, 2) == 2) {
+      execve(program.c_str(), argv.data(), environ);
+    }
+    const char failed = 1;
+    (void)!write(ran[1], &failed, 1);
+    _exit(127);
+  }
+  close(ran[1]);
+  char failed = 0;
+  const bool started = child > 0 && read(ran[0], &failed, 1) == 0;
+  close(ran[0]);
+  if (child <= 0) return -1;
   int status = 0;
   rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)) return -1;
+  if (wait4(child, &status, 0, &usage) != child || !started || !WIFEXITED(status)) return -1;
   peakKilobytes = usage.ru_maxrss;
   return WEXITSTATUS(status);
 }

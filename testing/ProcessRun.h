@@ -1,6 +1,6 @@
 // Runs a program and captures what it writes, for the tests that run the
-// built programs (the vantorel tool). Portable: posix_spawn on POSIX, CreateProcessW on Windows
-// (so the tests also run under Wine).
+// built programs (the vantorel tool). Portable: fork and exec on POSIX, CreateProcessW on
+// Windows (so the tests also run under Wine).
 //
 //   ProcessResult r = RunProgram(ProgramDirectory() + "vantorel", {"list"});
 //   EXPECT_EQ(r.status, 0);
@@ -25,8 +25,8 @@ struct ProcessResult {
 // Runs `program` with `args` (each passed as one argument, UTF-8 on Windows,
 // bytes elsewhere) in this process's environment, `input` as its standard
 // input, and waits for it. A program's peak counts the memory that this
-// process held when it started it: `outLimit` keeps a large output out of
-// this process.
+// process holds when it starts it: `outLimit` (the bytes of its output
+// kept) keeps a large output out of this process.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& input = "", std::size_t outLimit = std::string::npos);
 

@@ -176,15 +176,24 @@ bool BindArguments(const LookupEntry& entry, const std::vector<std::string>& arg
   values.assign(entry.parameters.size(), Value());
   std::size_t at = 0;
   std::size_t place = 0;
+  // A list that took a "[" in, as an element: when what follows lacks its
+  // arguments, the list is most likely missing its "]".
+  std::string unclosed;
+  const auto fail = [&](const std::string& message) {
+    error = unclosed.empty() ? message
+                             : "the list " + unclosed +
+                                   " is not closed: its \"]\" is missing before a later \"[\" (a "
+                                   "\"[\" inside a list is one of its elements, so the list ran on "
+                                   "to the next \"]\"); usage: " +
+                                   Synopsis(entry);
+    return false;
+  };
   for (std::size_t p = 0; p < entry.parameters.size(); ++p) {
     const ParameterInfo& parameter = entry.parameters[p];
     if (parameter.role == Role::Out) continue;
     const std::string where = std::string(parameter.name) + " (argument " +
                               std::to_string(++place) + " of " + entry.name + ")";
-    if (at == arguments.size()) {
-      error = "missing " + where + "; usage: " + Synopsis(entry);
-      return false;
-    }
+    if (at == arguments.size()) return fail("missing " + where + "; usage: " + Synopsis(entry));
     Value& value = values[p];
     if (parameter.type == ValueType::Number) {
       if (!ParseNumber(arguments[at], value.number)) {
@@ -201,28 +210,30 @@ bool BindArguments(const LookupEntry& entry, const std::vector<std::string>& arg
     } else {
       const std::string& first = arguments[at];
       if (first != "[") {
-        error = where + " is a list: write its elements between \"[\" and \"]\", e.g. [ A B ]";
+        std::string message =
+            where + " is a list: write its elements between \"[\" and \"]\", e.g. [ A B ]";
         if (first.size() > 1 && first[0] == '[') {
-          error +=
+          message +=
               "; \"[\", each element and \"]\" are arguments of their own, apart by "
               "blanks: [ INJ BSI ], not " +
               first + (first.back() == ']' ? "" : " ...");
         }
-        return false;
+        return fail(message);
       }
       bool joinedBracket = false;
       for (++at;; ++at) {
         if (at == arguments.size()) {
-          error = where + ": the list has no closing \"]\"";
+          std::string message = where + ": the list has no closing \"]\"";
           if (joinedBracket) {
-            error +=
+            message +=
                 " (a \"]\" stuck to an element is part of it: write \"BSI ]\", not "
                 "\"BSI]\")";
           }
-          return false;
+          return fail(message);
         }
         std::string element = arguments[at];
         if (element == "]") break;
+        if (element == "[" && unclosed.empty()) unclosed = where;
         joinedBracket = joinedBracket || (element.size() > 1 && element.back() == ']');
         if (IsBracketEscape(element)) element.erase(0, 1);
         std::string text;

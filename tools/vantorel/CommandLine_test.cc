@@ -179,6 +179,31 @@ TEST(CommandLineTest, ParallelListsMustHaveOneLength) {
   EXPECT_TRUE(BindArguments(free, {"[", "a", "b", "]", "[", "c", "]"}, false, values, error));
 }
 
+// A list that lacks its "]" takes the next "[" as an element and runs on to
+// the next list's "]": the list is named, not what then seems missing.
+TEST(CommandLineTest, AListLeftOpenIsNamed) {
+  const std::string open =
+      "the list p_tvsA (argument 1 of BdD_Test::pairs) is not closed: its \"]\" is missing "
+      "before a later \"[\" (a \"[\" inside a list is one of its elements, so the list ran on to "
+      "the next \"]\"); usage: BdD_Test::pairs [ p_tvsA... ] [ p_tvsB... ] -> result "
+      "p_iFlag:number";
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"[", "a", "b", "[", "c", "d", "]"},
+                                             {"[", "a", "[", "c", "]", "d", "]"},
+                                             {"[", "a", "b", "[", "c", "d"}}) {
+    std::vector<Value> values;
+    std::string error;
+    EXPECT_FALSE(BindArguments(kParallel, args, false, values, error));
+    EXPECT_EQ(error, open);
+  }
+  // A "[" among the elements of a list that is closed is an element.
+  std::vector<Value> values;
+  std::string error;
+  EXPECT_TRUE(BindArguments(kParallel, {"[", "[", "]", "[", "c", "]"}, false, values, error))
+      << error;
+  EXPECT_EQ(values[0].list, StringArray{"["});
+}
+
 TEST(CommandLineTest, RawIsAskedForByTheOptionOnly) {
   struct Case {
     std::vector<std::string> args;

@@ -1,6 +1,8 @@
 #include "DatabaseCheck.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
 
 #include "Console.h"
 #include "DatabaseSchema.h"
@@ -53,6 +55,16 @@ std::string ReadingClasses(const SchemaTable& table) {
   return text;
 }
 
+// What a 32-bit process can hold, where the library ships: 2 GB in all, in
+// which it rarely finds more than about 600 MB in one block; and the
+// table cache budget of the library when the application sets none.
+constexpr std::uint64_t kOneBlockOf32Bits = std::uint64_t{600} << 20;
+constexpr std::uint64_t kDefaultCacheBudget = std::uint64_t{512} << 20;
+
+std::string Mebibytes(std::uint64_t bytes) {
+  return std::to_string((bytes + (1 << 19)) >> 20) + " MiB";
+}
+
 struct TableFile {
   std::string name;   // file name
   std::string table;  // the name without ".csv"
@@ -71,6 +83,42 @@ std::string BlankedName(const TableFile& file, const char* name) {
     }
   }
   return "";
+}
+
+// The values that an SQL text gives each of `columns` in an equality,
+// "COLUMN = 'text'" or "COLUMN = number", as the lookups write them; false
+// when one has none.
+bool KeyValues(const std::string& sql, const std::vector<std::string>& columns,
+               std::vector<std::string>& values) {
+  values.clear();
+  for (const std::string& column : columns) {
+    const std::regex equality(
+        "(^|[^A-Za-z0-9_])" + column + "\\s*=\\s*('((''|[^'])*)'|-?[0-9][0-9.eE+-]*)",
+        std::regex::icase);
+    std::smatch match;
+    if (!std::regex_search(sql, match, equality)) return false;
+    std::string value = match[3].matched ? match[3].str() : match[2].str();
+    for (std::size_t at = 0; match[3].matched && (at = value.find("''", at)) != std::string::npos;
+         ++at) {
+      value.erase(at, 1);
+    }
+    values.push_back(value);
+  }
+  return true;
+}
+
+// "lines 3 and 7 both have", "lines 3, 7 and 9 have", "lines 3, 7, 9, 12
+// and 2 more have".
+std::string LinesText(const KeyRows& rows) {
+  std::string text = "lines ";
+  for (std::size_t i = 0; i < rows.lines.size(); ++i) {
+    const bool last = i + 1 == rows.lines.size() && rows.count == rows.lines.size();
+    text += (i == 0 ? "" : last ? " and " : ", ") + std::to_string(rows.lines[i]);
+  }
+  if (rows.count > rows.lines.size()) {
+    text += " and " + std::to_string(rows.count - rows.lines.size()) + " more";
+  }
+  return text + (rows.count == 2 ? " both have" : " have");
 }
 
 void CheckColumns(const SchemaTable& table, const TableFile& file, std::vector<Problem>& problems) {
@@ -93,6 +141,26 @@ void CheckColumns(const SchemaTable& table, const TableFile& file, std::vector<P
 }
 
 }  // namespace
+
+std::vector<Problem> FitProblems(const std::string& file, const TableFileReport& report) {
+  std::vector<Problem> problems;
+  // The rows' block with the room it grows into as they are read.
+  const std::uint64_t block = report.rowBytes + report.rowBytes / 8;
+  if (block > kOneBlockOf32Bits) {
+    problems.push_back(
+        {file, 0, Severity::Error,
+         "about " + Mebibytes(block) +
+             " once loaded, its rows in one block: a 32-bit process holds 2 GB in all and rarely "
+             "finds more than about 600 MiB in one block, so the 32-bit library cannot load it"});
+  } else if (report.loadedBytes > kDefaultCacheBudget) {
+    problems.push_back({file, 0, Severity::Warning,
+                        "about " + Mebibytes(report.loadedBytes) +
+                            " once loaded, more than the default table cache budget of 512 MiB: "
+                            "it stays loaded only while it is used (VANTOREL_TABLE_CACHE_MB or "
+                            "KelBD48F_SetTableCacheBudget give the cache more)"});
+  }
+  return problems;
+}
 
 std::string LookupsReading(const std::string& table, const char* column) {
   std::vector<std::string> lookups;
@@ -140,7 +208,8 @@ const std::vector<std::pair<const char*, SingleRowKey>>& SingleRowKeys() {
   return keys;
 }
 
-DatabaseReport CheckDatabase(const std::string& directory) {
+DatabaseReport CheckDatabase(const std::string& directory,
+                             const std::function<void(const CheckProgress&)>& progress) {
   DatabaseReport report;
   std::vector<Problem>& problems = report.problems;
   std::string prefix = directory;
@@ -148,8 +217,17 @@ DatabaseReport CheckDatabase(const std::string& directory) {
     prefix += kPathSeparator;
   }
 
+  const std::vector<TableFileName> entries = TableFiles(directory);
+  CheckProgress done;
+  done.files = entries.size();
+  for (const TableFileName& entry : entries) {
+    std::error_code failure;
+    const std::uintmax_t size = std::filesystem::file_size(prefix + entry.file, failure);
+    if (entry.fault.empty() && !failure) done.bytes += size;
+  }
   std::vector<TableFile> files;
-  for (const TableFileName& entry : TableFiles(directory)) {
+  for (const TableFileName& entry : entries) {
+    if (progress) progress(done);
     TableFile& file = files.emplace_back();
     file.name = entry.file;
     file.table = entry.table;
@@ -157,18 +235,30 @@ DatabaseReport CheckDatabase(const std::string& directory) {
       // The engine will not read it: nothing in it to check.
       ++report.errors;
       problems.push_back({entry.file, 0, Severity::Error, entry.fault});
+      ++done.filesDone;
       continue;
     }
     std::vector<SingleRowKey> keys;
     for (const auto& [table, key] : SingleRowKeys()) {
       if (SameName(table, file.table)) keys.push_back(key);
     }
-    file.report = CheckTableFile(prefix + entry.file, keys, kProblemsPerFile);
+    const std::uint64_t before = done.bytesDone;
+    file.report =
+        CheckTableFile(prefix + entry.file, keys, kProblemsPerFile, [&](std::uint64_t read) {
+          done.bytesDone = before + read;
+          if (progress) progress(done);
+        });
     report.errors += file.report.errors;
     for (const FileProblem& problem : file.report.problems) {
       problems.push_back({entry.file, problem.line, problem.severity, problem.message});
     }
+    for (Problem& problem : FitProblems(entry.file, file.report)) {
+      if (problem.severity == Severity::Error) ++report.errors;
+      problems.push_back(std::move(problem));
+    }
+    ++done.filesDone;
   }
+  if (progress) progress(done);
   report.tableFiles = files.size();
 
   // Every table and column the lookups read is there with a fitting type.
@@ -195,4 +285,47 @@ DatabaseReport CheckDatabase(const std::string& directory) {
     if (problem.severity == Severity::Warning) ++report.warnings;
   }
   return report;
+}
+
+std::vector<std::string> SeveralRowsFound(const std::string& directory, const std::string& lookup,
+                                          const std::vector<std::string>& queries) {
+  std::vector<std::string> hints;
+  std::string prefix = directory;
+  if (!prefix.empty() && prefix.back() != '/' && prefix.back() != kPathSeparator) {
+    prefix += kPathSeparator;
+  }
+  for (const auto& [table, key] : SingleRowKeys()) {
+    // "BdD_Bureau::getVehicule and BdD_Bureau::getNomInterneVehicule"
+    bool needs = false;
+    for (std::size_t at = 0; at <= key.lookups.size() && !needs;) {
+      const std::size_t end = std::min(key.lookups.find(" and ", at), key.lookups.size());
+      needs = key.lookups.compare(at, end - at, lookup) == 0;
+      at = end + 5;
+    }
+    if (!needs) continue;
+    const std::regex readsTable("\\bFROM\\s+" + std::string(table) + "\\b", std::regex::icase);
+    for (const std::string& sql : queries) {
+      std::vector<std::string> values;
+      if (!std::regex_search(sql, readsTable) || !KeyValues(sql, key.columns, values)) continue;
+      EngineCursor cursor;
+      std::string error;
+      if (!cursor.Open(directory, sql, error) || cursor.rows() < 2) continue;
+      std::string file;
+      for (const TableFileName& entry : TableFiles(directory)) {
+        if (SameName(entry.table, table)) file = entry.file;
+      }
+      const KeyRows rows = RowsWithKey(prefix + file, key.columns, values, 4);
+      std::string names, shown;
+      for (std::size_t i = 0; i < key.columns.size(); ++i) {
+        names += (i ? ", " : "") + key.columns[i];
+        shown += (i ? ", '" : "'") + values[i] + "'";
+      }
+      hints.push_back(
+          (rows.count == cursor.rows()
+               ? file + " " + LinesText(rows) + " " + names + " " + shown
+               : "the query found " + std::to_string(cursor.rows()) + " rows in " + file) +
+          "; this lookup needs exactly one row");
+    }
+  }
+  return hints;
 }

@@ -11,12 +11,15 @@
 // other is a problem in the engine's words, and is not opened) is read
 // through (CheckTableFile: every fault, at most kProblemsPerFile of them),
 // and every table and column of DatabaseSchema() must be there with a
-// fitting type.
-// Warnings (text that looks like UTF-8, several rows for the key of a
-// single-row lookup) do not make a database unsound.
+// fitting type, and every table must fit the memory of a 32-bit process,
+// where the library ships. Warnings (text that looks like UTF-8, several
+// rows for the key of a single-row lookup, a table larger than the default
+// table cache) do not make a database unsound.
 #ifndef VANTOREL_TOOLS_VANTOREL_DATABASECHECK_H_
 #define VANTOREL_TOOLS_VANTOREL_DATABASECHECK_H_
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,8 +43,33 @@ struct DatabaseReport {
   std::size_t warnings = 0;  // the others shown
 };
 
-// Checks the directory (native path), which can be read.
-DatabaseReport CheckDatabase(const std::string& directory);
+// How far a check has come: the table files checked of all, and their
+// bytes read of all.
+struct CheckProgress {
+  std::size_t filesDone = 0;
+  std::size_t files = 0;
+  std::uint64_t bytesDone = 0;
+  std::uint64_t bytes = 0;
+};
+
+// Checks the directory (native path), which can be read. `progress`, when
+// set, is told how far the check has come as it goes.
+DatabaseReport CheckDatabase(const std::string& directory,
+                             const std::function<void(const CheckProgress&)>& progress = {});
+
+// Whether the engine's copy of a table fits where the library ships, by
+// the estimate of `report`: an error when its rows would need one block
+// larger than a 32-bit process finds (about 600 MiB), a warning when it is
+// larger than the library's default table cache (512 MiB).
+std::vector<Problem> FitProblems(const std::string& file, const TableFileReport& report);
+
+// Why a lookup that needs exactly one row found nothing, when one of its
+// `queries` (the SQL texts it ran on the directory) found several rows of
+// a table whose key it needs one row of: for each such query, the file,
+// the lines of a few of the rows, the key and its values.
+//   "BUR_VEH.csv lines 3 and 7 both have CODE_VEH '0A'; this lookup needs exactly one row"
+std::vector<std::string> SeveralRowsFound(const std::string& directory, const std::string& lookup,
+                                          const std::vector<std::string>& queries);
 
 // The lookups that read the table (any case), or one column of it when
 // `column` is not null: "BdD_Bureau::getVehicule, BdD_Bureau::getNomInterneVehicule";

@@ -32,11 +32,12 @@ Options (each is refused by a command for which it does nothing):
   --trace      a lookup's trace on stderr, one line per trace line (the
                messages of a line joined), after a line naming the database
   --sql        every SQL text sent to the engine on stderr, as "SQL: ..."
-  --json       the output as JSON, always valid UTF-8; with --trace and --sql
-               the trace lines and the SQL texts are in it instead of on stderr
+  --json       the output as one JSON document, always valid UTF-8, also when
+               the command fails ({"errors": [{"error": ...}]} for a usage
+               error); with --trace and --sql the trace lines and the SQL
+               texts are in it instead of on stderr
   --value      a lookup: only the out-parameters' values, one a line, no quotes
-               (a list: one element a line); control characters and
-               backslashes as C escapes (\n, \t, \\, \x1B)
+               (a list: one element a line); query: the first column's values
   --csv, --tsv query, tables, schema: the rows as CSV, or tab-separated (tab,
                CR, LF and backslash in a value written \t, \r, \n, \\)
   --no-header  query, tables, schema: the rows only, without the column names
@@ -50,14 +51,21 @@ Options (each is refused by a command for which it does nothing):
 
 Values are code page 1252 in the database. The tool shows them as UTF-8 and
 converts UTF-8 arguments to code page 1252; a character that code page 1252
-has not is an error. VANTOREL_SETUP, when set, must name a set-up file.
+has not is an error. Wherever values are shown for the eye (all but CSV and
+JSON), control characters, backslashes and the five bytes that code page
+1252 leaves undefined are written as C escapes (\n, \t, \\, \x1B, \x81); in
+JSON these characters are \u00XX escapes. VANTOREL_SETUP, when set, must
+name a set-up file.
 
 Exit status:
   0  the lookup returned 1 (a string lookup: a text); query, tables, schema:
      they ran; check: no problem (warnings allowed)
-  1  the lookup returned 0 (a string lookup: ""), its queries having run;
-     query, tables, schema: the engine could not answer; check: problems found
-  2  a usage error, or no database directory that can be read
+  1  the lookup returned 0 (a string lookup: ""), its queries having run
+     (when a key that the lookup needs one row of is on several rows, stderr
+     names their file and lines); query, tables, schema: the engine could not
+     answer; check: problems found
+  2  a usage error, no database directory that can be read, or too little
+     memory to finish
   3  a query of the lookup did not run: the engine's error text (file, line,
      fault) and the SQL text are on stderr (and in --json, "errors")
 )";

@@ -4,6 +4,7 @@
 
 #include "CallCapture.h"
 #include "Command.h"
+#include "DatabaseCheck.h"
 #include "DatabaseChoice.h"
 #include "SetupStandIn.h"
 
@@ -153,5 +154,10 @@ int RunLookup(const LookupEntry& entry, const CommandLine& line, std::ostream& o
   }
   if (!failures.empty()) return kExitLookupFailed;
   const bool found = text ? !outcome.text.empty() : outcome.status == 1;
-  return found ? kExitFound : kExitNotFound;
+  if (found) return kExitFound;
+  // A key that several rows share answers as a key that none has.
+  for (const std::string& hint : SeveralRowsFound(database.native, entry.name, queries)) {
+    err << "vantorel: " << database.ShownText(hint, raw) << "\n";
+  }
+  return kExitNotFound;
 }

@@ -10,16 +10,20 @@
 namespace {
 
 const char kHelp[] =
-    R"(Usage: vantorel [--db DIR] [--csv | --tsv | --json] [--no-header] [--sql] [--raw]
-                query SQL | - | @FILE
+    R"(Usage: vantorel [--db DIR] [--csv | --tsv | --json | --value] [--no-header] [--sql]
+                [--raw] query SQL | - | @FILE
 
 Runs one SQL text through the table-access engine on the database directory
-and prints the rows: an aligned table (numbers right aligned, then the row
-count), CSV with a header of column names (--csv), tab-separated (--tsv), or
-JSON (--json): {"database": ..., "columns": [{"name": ..., "type": ...}],
-"rows": [[...]]}, numbers and logicals as JSON values, no value as null.
-"-" reads the SQL text from standard input, "@FILE" from the file (UTF-8,
-unless --raw).
+and prints the rows as they are read: an aligned table (numbers right
+aligned, the widths those of the first 1000 rows, then the row count), CSV
+with a header of column names (--csv), tab-separated (--tsv), the first
+column's values alone, one a line (--value), or JSON (--json): {"database":
+..., "sql": [...] (with --sql), "columns": [{"name": ..., "type": ...}],
+"rows": [[...]]}, numbers and logicals as JSON values, no value as null; a
+query that did not run gives {"database": ..., "errors": [{"sql": ...,
+"error": ...}]}. "-" reads the SQL text from standard input, "@FILE" from
+the file, a regular file (UTF-8, unless --raw); at most 16 MiB of either are
+read, and the engine takes texts of at most 1,000,000 bytes.
   vantorel query "SELECT CODE_VEH, NOMVEH FROM BUR_VEH ORDER BY NOMVEH"
   echo "SELECT COUNT(*) FROM COMPAT" | vantorel query -
 
@@ -38,7 +42,9 @@ The SQL that the engine accepts (read-only; keywords in any case):
 Blanks, tabs, line ends and comments (-- to the line end, /* ... */) separate
 words; none is needed next to quotes, parentheses, commas and operators.
 COUNT(*) stands alone in the select list. A table NAME is the file NAME.csv,
-found without regard to case.
+found without regard to case. LIKE keeps the case of letters: 'arv%' does
+not find "Arvela", where the sqlite3 shell's LIKE ignores the case of ASCII
+letters. A NUL byte in the text is refused.
 
 Exit status: 0 the query ran (with rows or none), 1 it failed (the engine's
 error text on stderr, with a caret under the place of a syntax error), 2 usage

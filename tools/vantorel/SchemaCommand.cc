@@ -15,7 +15,7 @@ const char kHelp[] =
 
 Lists the columns of every table of the database (or of TABLE alone, named
 without regard to case): table, column, type (text, number or logical) and
-the lookups that read the column.
+the lookups that read the column (on a terminal, wrapped to its width).
 Exit status: 0 it ran, 1 no such table or one the engine cannot read (its
 error text on stderr), 2 usage error or unreadable database.
 )";

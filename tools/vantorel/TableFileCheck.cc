@@ -13,13 +13,24 @@
 
 namespace {
 
-// The engine's limit on the columns of a table.
+// The engine's limits on the columns of a table, and on a field and a
+// record in bytes of the file.
 constexpr std::size_t kMaxColumns = 1000;
+constexpr std::uint64_t kMaxFieldBytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{32} << 20;
+// What is kept of a field: more than any key or message needs.
+constexpr std::size_t kKeptFieldBytes = std::size_t{64} << 10;
 constexpr int kEnd = -1;
+
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+const char kLooksLikeUtf16[] =
+    "the file looks like UTF-16 text; table files hold one byte per character (code page 1252, "
+    "or UTF-8)";
 
 class ByteReader {
  public:
-  explicit ByteReader(const std::string& path) : in_(path, std::ios::binary) {}
+  ByteReader(const std::string& path, std::function<void(std::uint64_t)> progress)
+      : in_(path, std::ios::binary), progress_(std::move(progress)) {}
   bool opened() const { return static_cast<bool>(in_); }
 
   int Peek() {
@@ -31,7 +42,7 @@ class ByteReader {
     if (c != kEnd) ++at_;
     return c;
   }
-  // Skips `prefix` when the file begins with it; true when it did.
+  // Skips `prefix` when the bytes to come begin with it; true when it did.
   bool SkipPrefix(const char* prefix) {
     const std::size_t length = std::strlen(prefix);
     if (Peek() == kEnd || end_ - at_ < length || std::memcmp(buffer_ + at_, prefix, length) != 0) {
@@ -46,13 +57,17 @@ class ByteReader {
     in_.read(buffer_, sizeof buffer_);
     at_ = 0;
     end_ = static_cast<std::size_t>(in_.gcount());
+    read_ += end_;
+    if (progress_ && end_ > 0) progress_(read_);
     return end_ > 0;
   }
 
   std::ifstream in_;
+  const std::function<void(std::uint64_t)> progress_;
   char buffer_[1 << 16];
   std::size_t at_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t read_ = 0;
 };
 
 // A value in a message: quoted, cut after 40 bytes (as the engine shows it).
@@ -71,24 +86,29 @@ std::string InColumn(const std::vector<QueryColumn>& header, std::size_t field,
          fault;
 }
 
+// A record as the check keeps it: its fields up to the header's width (or
+// to the most columns a header may have), of each its first
+// kKeptFieldBytes; the others only counted.
 struct Record {
-  std::vector<std::string> fields;
-  std::size_t line = 0;  // where it starts
-  bool quoted = false;   // a field of it was quoted
-  bool broken = false;   // a fault made the rest of the record unreadable
-  bool last = false;     // the fault leaves nothing after it to read
+  std::size_t count = 0;               // its fields
+  std::vector<std::string> fields;     // the first fields kept
+  std::vector<std::uint64_t> lengths;  // each kept field's whole length
+  std::vector<std::size_t> lines;      // where each kept field starts
+  std::size_t line = 0;                // where it starts
+  std::size_t tooLong = 0;             // the first field longer than a field may be, from 1
+  std::size_t tooLongLine = 0;
+  bool quoted = false;  // a field of it was quoted
+  bool broken = false;  // a fault made the rest of the record unreadable
+  bool last = false;    // the fault leaves nothing after it to read
 };
 
 // Reads the records of a file with the engine's rules (RFC 4180: comma
-// separated, quoted fields with doubled inner quotes, LF or CR LF ends),
-// going on at the next line after a fault.
+// separated, quoted fields with doubled inner quotes, LF or CR LF ends) and
+// limits, going on at the next line after a fault.
 class RecordReader {
  public:
   RecordReader(ByteReader& bytes, std::vector<FileProblem>& faults)
-      : bytes_(bytes), faults_(faults) {
-    // A UTF-8 byte order mark first is skipped, as the engine does.
-    bytes_.SkipPrefix("\xEF\xBB\xBF");
-  }
+      : bytes_(bytes), faults_(faults) {}
 
   // The columns of the header, once it is read: faults of later records
   // name the column they are in.
@@ -96,18 +116,29 @@ class RecordReader {
 
   // The next record; false at the end of the file.
   bool Next(Record& record) {
+    record.count = record.tooLong = 0;
     record.fields.clear();
+    record.lengths.clear();
+    record.lines.clear();
     record.quoted = record.broken = record.last = false;
     record.line = line_;
+    taken_ = 0;
     if (bytes_.Peek() == kEnd) return false;
+    const std::size_t kept = header_ ? header_->size() : kMaxColumns + 1;
     for (;;) {
-      std::string& field = record.fields.emplace_back();
+      if (record.count++ < kept) {
+        record.fields.emplace_back();
+        record.lengths.push_back(0);
+        record.lines.push_back(line_);
+      }
+      fieldLength_ = 0;
+      fieldLine_ = line_;
       if (bytes_.Peek() == '"') {
         record.quoted = true;
         const std::size_t opened = line_;
-        bytes_.Get();
+        Take();
         for (;;) {
-          const int c = bytes_.Get();
+          const int c = Take();
           if (c == kEnd) {
             Fault(opened, record, "quoted field not closed");
             record.broken = record.last = true;
@@ -115,10 +146,10 @@ class RecordReader {
           }
           if (c == '"') {
             if (bytes_.Peek() != '"') break;
-            bytes_.Get();
+            Take();
           }
           if (c == '\n') ++line_;
-          field += static_cast<char>(c);
+          Keep(record, c);
         }
         const int after = bytes_.Peek();
         if (after != ',' && after != '\n' && after != '\r' && after != kEnd) {
@@ -127,34 +158,50 @@ class RecordReader {
       } else {
         for (int c = bytes_.Peek(); c != ',' && c != '\n' && c != '\r' && c != '"' && c != kEnd;
              c = bytes_.Peek()) {
-          field += static_cast<char>(bytes_.Get());
+          Keep(record, Take());
         }
         if (bytes_.Peek() == '"') return Broken(record, "quote inside an unquoted field");
       }
-      switch (bytes_.Get()) {
+      if (fieldLength_ > kMaxFieldBytes && record.tooLong == 0) {
+        record.tooLong = record.count;
+        record.tooLongLine = fieldLine_;
+      }
+      switch (Take()) {
         case ',':
           continue;
         case '\n':
           ++line_;
-          return true;
+          return Ended(record);
         case '\r':
           if (bytes_.Peek() == '\n') {
-            bytes_.Get();
+            Take();
             ++line_;
-            return true;
+            return Ended(record);
           }
           return Broken(record, "carriage return not followed by a line feed");
         default:  // the end of the file
-          return true;
+          return Ended(record);
       }
     }
   }
 
  private:
+  int Take() {
+    const int c = bytes_.Get();
+    if (c != kEnd) ++taken_;
+    return c;
+  }
+  void Keep(Record& record, int c) {
+    ++fieldLength_;
+    if (record.count > record.fields.size()) return;
+    std::string& field = record.fields.back();
+    if (field.size() < kKeptFieldBytes) field += static_cast<char>(c);
+    ++record.lengths.back();
+  }
   // A fault in the last field of `record`.
   void Fault(std::size_t line, const Record& record, const std::string& message) {
-    faults_.push_back({line, Severity::Error,
-                       header_ ? InColumn(*header_, record.fields.size() - 1, message) : message});
+    faults_.push_back(
+        {line, Severity::Error, header_ ? InColumn(*header_, record.count - 1, message) : message});
   }
   // A fault at the current line; the rest of the line is skipped.
   bool Broken(Record& record, const std::string& message) {
@@ -168,11 +215,72 @@ class RecordReader {
     }
     return true;
   }
+  // A whole record: too long, or with a field too long, as the engine
+  // finds it (a record longer than any may be is refused before its
+  // fields).
+  bool Ended(Record& record) {
+    if (taken_ > kMaxRecordBytes) {
+      faults_.push_back(
+          {record.line, Severity::Error,
+           "record too long: the limit is " + std::to_string(kMaxRecordBytes) + " bytes"});
+      record.broken = true;
+      return true;
+    }
+    if (record.tooLong != 0) {
+      const std::string fault =
+          "field too long: the limit is " + std::to_string(kMaxFieldBytes) + " bytes";
+      faults_.push_back({record.tooLongLine, Severity::Error,
+                         header_
+                             ? InColumn(*header_, record.tooLong - 1, fault)
+                             : "header field " + std::to_string(record.tooLong) + ": " + fault});
+      record.broken = true;
+    }
+    return true;
+  }
 
   ByteReader& bytes_;
   std::vector<FileProblem>& faults_;
   const std::vector<QueryColumn>* header_ = nullptr;
   std::size_t line_ = 1;
+  std::uint64_t taken_ = 0;  // bytes of the record so far
+  std::uint64_t fieldLength_ = 0;
+  std::size_t fieldLine_ = 0;
+};
+
+// The problems kept, at most `limit` in the order found, and the count of
+// the others.
+class ProblemList {
+ public:
+  explicit ProblemList(std::size_t limit) : limit_(limit) {}
+  // Takes what `found` holds.
+  void Take(std::vector<FileProblem>& found) {
+    for (FileProblem& problem : found) {
+      if (problem.severity == Severity::Error) ++errors_;
+      if (kept_.size() < limit_) {
+        kept_.push_back(std::move(problem));
+      } else {
+        ++more_;
+        hiddenError_ = hiddenError_ || problem.severity == Severity::Error;
+      }
+    }
+    found.clear();
+  }
+  std::size_t errors() const { return errors_; }
+  std::vector<FileProblem> Finish() {
+    if (more_ != 0) {
+      kept_.push_back({0, hiddenError_ ? Severity::Error : Severity::Warning,
+                       std::to_string(more_) + " more problem" + (more_ == 1 ? "" : "s") +
+                           " not shown (at most " + std::to_string(limit_) + " per file)"});
+    }
+    return std::move(kept_);
+  }
+
+ private:
+  const std::size_t limit_;
+  std::vector<FileProblem> kept_;
+  std::size_t errors_ = 0;
+  std::size_t more_ = 0;
+  bool hiddenError_ = false;
 };
 
 // The engine's decimal: sign, digits with an optional fraction (one digit at
@@ -199,12 +307,23 @@ bool IsDecimal(const std::string& text) {
   return std::isfinite(std::strtod(text.c_str(), nullptr));
 }
 
-// Key values joined so that no two different tuples give one text.
+// About the bytes the engine keeps for a field of its rows (see how a table
+// lays out its rows): a text's length and its bytes; a number's kind and
+// its value, small whole numbers in fewer bytes; a logical in one byte.
+std::uint64_t StoredBytes(const std::string& type, const std::string& field, std::uint64_t length) {
+  if (type == "text") return length + (length < 255 ? 1 : 5);
+  if (type == "logical" || length == 0) return 1;
+  const bool whole = field.find_first_not_of("+-0123456789") == std::string::npos;
+  if (!whole) return length <= 10 ? 6 : 9;
+  return length <= 2 ? 2 : length <= 4 ? 3 : length <= 9 ? 5 : 9;
+}
+
+// Key values joined so that no two different tuples give one text (keys
+// longer than what is kept of a field compare by their start and length).
 std::string KeyText(const Record& record, const std::vector<std::size_t>& columns) {
   std::string text;
   for (std::size_t column : columns) {
-    const std::string& value = record.fields[column];
-    text += std::to_string(value.size()) + ":" + value;
+    text += std::to_string(record.lengths[column]) + ":" + record.fields[column];
   }
   return text;
 }
@@ -244,8 +363,11 @@ struct EncodingWatch {
       }
       const std::size_t length = Utf8SequenceAt(value, at);
       if (length == 0) {
-        other = true;
-      } else if (utf8Line == 0) {
+        // A character cut where the field was cut tells nothing.
+        other = value.size() < kKeptFieldBytes || at + 4 <= value.size();
+        break;
+      }
+      if (utf8Line == 0) {
         utf8Line = line;
         utf8Value = value;
       }
@@ -254,13 +376,25 @@ struct EncodingWatch {
   }
 };
 
+// The faults of the first bytes, which the engine looks at before any
+// record: a second byte order mark, or a start of UTF-16 text. "" when
+// there is none; a UTF-8 byte order mark first is skipped.
+std::string StartFault(ByteReader& bytes) {
+  bytes.SkipPrefix(kByteOrderMark);
+  if (bytes.SkipPrefix(kByteOrderMark)) {
+    return "the file starts with two byte order marks (converted to UTF-8 twice?)";
+  }
+  if (bytes.SkipPrefix("\xFF\xFE") || bytes.SkipPrefix("\xFE\xFF")) return kLooksLikeUtf16;
+  return "";
+}
+
 }  // namespace
 
 TableFileReport CheckTableFile(const std::string& path, const std::vector<SingleRowKey>& keys,
-                               std::size_t limit) {
+                               std::size_t limit,
+                               const std::function<void(std::uint64_t)>& progress) {
   TableFileReport report;
-  ByteReader bytes(path);
-  std::vector<FileProblem> found;
+  ByteReader bytes(path, progress);
   if (!bytes.opened()) {
     report.problems.push_back(
         {0, Severity::Error, std::string("cannot be read: ") + std::strerror(errno)});
@@ -268,26 +402,38 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
     return report;
   }
   report.opened = true;
-  if (bytes.Peek() == kEnd) {
-    report.problems.push_back({1, Severity::Error, "empty file, no header"});
+  const std::string start = StartFault(bytes);
+  if (!start.empty() || bytes.Peek() == kEnd) {
+    report.problems.push_back(
+        {1, Severity::Error, start.empty() ? "empty file, no header" : start});
     report.errors = 1;
     return report;
   }
+  ProblemList problems(limit);
+  std::vector<FileProblem> found;
   RecordReader reader(bytes, found);
   Record record;
   reader.Next(record);
   if (record.broken) {
     // Without a header no record can be judged.
-    report.problems = std::move(found);
-    report.errors = report.problems.size();
+    problems.Take(found);
+    report.errors = problems.errors();
+    report.problems = problems.Finish();
     return report;
   }
   EncodingWatch encoding;
   // The header: NAME:type per column; a faulty field still counts as a column.
-  std::vector<std::string> types;
   for (std::size_t i = 0; i < record.fields.size(); ++i) {
-    encoding.Look(record.fields[i], record.line, i);
     const std::string& field = record.fields[i];
+    if (field.find('\0') != std::string::npos) {
+      // Nothing after it can be read as the engine reads it.
+      found.push_back({1, Severity::Error, kLooksLikeUtf16});
+      problems.Take(found);
+      report.errors = problems.errors();
+      report.problems = problems.Finish();
+      return report;
+    }
+    encoding.Look(field, record.line, i);
     const std::size_t colon = field.rfind(':');
     const std::string name = field.substr(0, colon);
     std::string type = "text";
@@ -325,6 +471,7 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
   }
   const std::size_t width = report.header.size();
   reader.SetHeader(report.header);
+  problems.Take(found);
 
   std::vector<KeyWatch> watches;
   for (const SingleRowKey& key : keys) {
@@ -344,8 +491,9 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
   // they are ignored.
   std::vector<std::size_t> blanks;
   while (!record.last && reader.Next(record)) {
+    problems.Take(found);
     if (record.broken) continue;
-    if (record.fields.size() == 1 && record.fields[0].empty() && !record.quoted) {
+    if (record.count == 1 && record.fields[0].empty() && !record.quoted) {
       blanks.push_back(record.line);
       continue;
     }
@@ -354,6 +502,7 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
         found.push_back({line, Severity::Error, "empty line inside the table"});
       } else {
         ++report.rows;
+        report.rowBytes += 1;
       }
     }
     blanks.clear();
@@ -361,22 +510,24 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
     for (std::size_t i = 0; i < record.fields.size() && i < width; ++i) {
       const std::string& value = record.fields[i];
       const std::string& type = report.header[i].type;
+      report.rowBytes += StoredBytes(type, value, record.lengths[i]);
       if (type == "text") {
-        encoding.Look(value, record.line, i);
-      } else if (value.empty()) {
+        encoding.Look(value, record.lines[i], i);
+      } else if (value.empty() || record.lengths[i] > value.size()) {
+        // No value, or one longer than what is kept of it: not judged.
       } else if (type == "number" && !IsDecimal(value)) {
         found.push_back(
-            {record.line, Severity::Error,
+            {record.lines[i], Severity::Error,
              InColumn(report.header, i, "value " + ShownValue(value) + " is not a number")});
       } else if (type == "logical" && !KelBD48F_SameName(value.c_str(), "true") &&
                  !KelBD48F_SameName(value.c_str(), "false")) {
         found.push_back(
-            {record.line, Severity::Error,
+            {record.lines[i], Severity::Error,
              InColumn(report.header, i, "value " + ShownValue(value) + " is not true or false")});
       }
     }
-    if (record.fields.size() != width) {
-      const std::size_t fields = record.fields.size();
+    if (record.count != width) {
+      const std::size_t fields = record.count;
       found.push_back(
           {record.line, Severity::Error,
            "record has " + std::to_string(fields) + (fields == 1 ? " field" : " fields") +
@@ -423,21 +574,58 @@ TableFileReport CheckTableFile(const std::string& path, const std::vector<Single
                          (meant.empty() ? std::string() : ", not as " + ShownValue(meant)) +
                          "; save the file in code page 1252"});
   }
-
-  for (const FileProblem& problem : found) {
-    if (problem.severity == Severity::Error) ++report.errors;
-  }
-  if (found.size() > limit) {
-    const std::size_t more = found.size() - limit;
-    bool hiddenError = false;
-    for (std::size_t i = limit; i < found.size(); ++i) {
-      hiddenError = hiddenError || found[i].severity == Severity::Error;
-    }
-    found.resize(limit);
-    found.push_back({0, hiddenError ? Severity::Error : Severity::Warning,
-                     std::to_string(more) + " more problem" + (more == 1 ? "" : "s") +
-                         " not shown (at most " + std::to_string(limit) + " per file)"});
-  }
-  report.problems = std::move(found);
+  problems.Take(found);
+  report.errors = problems.errors();
+  report.problems = problems.Finish();
+  // The row places the engine keeps (one for every 16 rows) and the
+  // indexes of the single-row keys (a slot and a place per row).
+  report.loadedBytes = report.rowBytes + report.rows / 16 * 4 + watches.size() * report.rows * 16;
   return report;
+}
+
+KeyRows RowsWithKey(const std::string& path, const std::vector<std::string>& columns,
+                    const std::vector<std::string>& values, std::size_t limit) {
+  KeyRows found;
+  ByteReader bytes(path, {});
+  if (!bytes.opened() || !StartFault(bytes).empty()) return found;
+  std::vector<FileProblem> faults;
+  RecordReader reader(bytes, faults);
+  Record record;
+  if (!reader.Next(record) || record.broken) return found;
+  // The place and the type of each key column in the header.
+  std::vector<std::size_t> places;
+  std::vector<bool> numbers;
+  for (const std::string& column : columns) {
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+      const std::string& field = record.fields[i];
+      const std::size_t colon = field.rfind(':');
+      if (!KelBD48F_SameName(field.substr(0, colon).c_str(), column.c_str())) continue;
+      places.push_back(i);
+      numbers.push_back(colon != std::string::npos &&
+                        KelBD48F_SameName(field.substr(colon + 1).c_str(), "number"));
+      break;
+    }
+  }
+  if (places.size() != columns.size() || values.size() != columns.size()) return found;
+  const std::vector<QueryColumn> header(record.fields.size());
+  reader.SetHeader(header);
+  while (!record.last && reader.Next(record)) {
+    if (record.broken) continue;
+    bool matches = true;
+    for (std::size_t k = 0; k < places.size() && matches; ++k) {
+      if (places[k] >= record.fields.size()) {
+        matches = false;
+      } else if (numbers[k]) {
+        const std::string& field = record.fields[places[k]];
+        matches = !field.empty() &&
+                  std::strtod(field.c_str(), nullptr) == std::strtod(values[k].c_str(), nullptr);
+      } else {
+        matches = record.fields[places[k]] == values[k];
+      }
+    }
+    if (!matches) continue;
+    if (found.lines.size() < limit) found.lines.push_back(record.line);
+    ++found.count;
+  }
+  return found;
 }

@@ -14,8 +14,9 @@ const char kHelp[] =
 
 Lists the tables of a database directory (DIR, else the --db directory or the
 default database): each table file's name, its rows and columns as the engine
-reads them, and the lookups that read it. A file that the engine cannot read
-has no counts, and its error text is on stderr.
+reads them, and the lookups that read it (on a terminal, wrapped to its
+width). A file that the engine cannot read has no counts, and its error text
+is on stderr (with --json, in "errors").
 Exit status: 0 every table could be read, 1 one could not, 2 usage error or
 unreadable directory.
 )";

@@ -15,6 +15,14 @@
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #endif
+#if defined(__linux__)
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
 
 namespace fs = std::filesystem;
 
@@ -1063,6 +1071,22 @@ TEST_F(VantorelToolTest, CheckTellsEachFaultOfATableFile) {
       {"T11",
        "A,B\n1,2,x\"y\n",
        {":2: field 3, after the last column: quote inside an unquoted field"}},
+      // What the engine sees before any record.
+      {"T13",
+       "\xEF\xBB\xBF\xEF\xBB\xBF"
+       "A,B\n",
+       {":1: the file starts with two byte order marks (converted to UTF-8 twice?)"}},
+      {"T14",
+       std::string("\xFF\xFE"
+                   "A\0,\0B\0\n\0",
+                   10),
+       {":1: the file looks like UTF-16 text; table files hold one byte per character (code page "
+        "1252, or UTF-8)"}},
+      {"T15",
+       std::string("A,B:date,C\0D\n", 14),
+       {":1: unknown type 'date' of column 'B' (text, number or logical)",
+        ":1: the file looks like UTF-16 text; table files hold one byte per character (code page "
+        "1252, or UTF-8)"}},
       // Columns that load but that no query can name.
       {"T12",
        "A,Select,B C\n1,2,3\n",
@@ -1128,6 +1152,140 @@ TEST_F(VantorelToolTest, CheckWarnsOfDuplicateKeysOfSingleRowLookups) {
                        "match\n" +
                        copy.path() + ": 25 table files, no problem found (2 warnings)\n");
   EXPECT_EQ(r.err, "");
+}
+
+// Fields and records longer than the engine takes are faults in its words,
+// and reading them holds no more than a part of them.
+TEST_F(VantorelToolTest, CheckReadsOverlongRecordsWithoutHoldingThem) {
+  TestDatabase db;
+  const std::size_t mebibyte = 1 << 20;
+  {
+    std::ofstream(fs::path(db.path()) / "LONGFIELD.csv", std::ios::binary)
+        << "A,B\nx," << std::string(17 * mebibyte, 'b') << "\ny,z\n";
+    std::ofstream record(fs::path(db.path()) / "LONGRECORD.csv", std::ios::binary);
+    record << "A,B,C\n";
+    for (int i = 0; i < 3; ++i) record << (i ? "," : "") << std::string(12 * mebibyte, 'c');
+    record << "\nx,y,z\n";
+  }
+  const std::string dir = db.path() + std::string(1, kPathSeparator);
+  const std::string faults[][2] = {
+      {"LONGFIELD", ":2: column 2 'B': field too long: the limit is 16777216 bytes"},
+      {"LONGRECORD", ":2: record too long: the limit is 33554432 bytes"}};
+  const ProcessResult check = Vantorel({"check", db.path()});
+  EXPECT_EQ(check.status, 1);
+  for (const auto& [table, fault] : faults) {
+    EXPECT_NE(check.out.find(dir + table + ".csv" + fault + "\n"), std::string::npos) << check.out;
+    const ProcessResult engine =
+        Vantorel({"--db", db.path(), "query", "SELECT COUNT(*) FROM " + table});
+    EXPECT_NE(engine.err.find(table + ".csv" + fault + "\n"), std::string::npos) << engine.err;
+  }
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // Less than one of the records.
+  EXPECT_LT(check.peakKilobytes, 30 * 1024);
+#endif
+}
+
+#if defined(__linux__)
+// Runs vantorel with its standard output and error on a terminal `columns`
+// wide: what the terminal received, its line ends "\r\n".
+std::string OnTerminal(const std::vector<std::string>& args, unsigned short columns) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return "no terminal";
+  const std::string side = ptsname(terminal);
+  winsize size{};
+  size.ws_col = columns;
+  size.ws_row = 24;
+  ioctl(terminal, TIOCSWINSZ, &size);
+  const std::string program = ProgramDirectory() + VANTOREL_PROGRAM;
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, side.c_str(), O_RDWR | O_NOCTTY, 0);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, program.c_str(), &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  std::string received;
+  if (failed == 0) {
+    // Read as it comes, so that the program never waits on a full terminal;
+    // the reads end once it has closed its side.
+    char block[4096];
+    for (ssize_t got; (got = read(terminal, block, sizeof block)) > 0;) received.append(block, got);
+    waitpid(child, nullptr, 0);
+  }
+  close(terminal);
+  return received;
+}
+
+// On a terminal, check tells how far it has come on stderr, on one line
+// that it wipes at the end (elsewhere it says nothing: see the other tests
+// of check).
+TEST_F(VantorelToolTest, CheckShowsProgressOnATerminal) {
+  const std::string shown = OnTerminal({"check", kSample}, 80);
+  EXPECT_NE(shown.find("\rchecking: 0 of 25 tables, 0 KB of "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\rchecking: 25 of 25 tables, "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r" + kSample + ": 25 table files, no problem found\r\n"),
+            std::string::npos)
+      << shown;
+}
+
+// On a terminal, the READ_BY column of tables wraps to its width.
+TEST_F(VantorelToolTest, TablesFitTheTerminal) {
+  const std::string shown = OnTerminal({"tables", kSample}, 64);
+  std::istringstream lines(shown);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_LE(line.size(), 64u) << line;
+  }
+  EXPECT_GT(count, 26u);
+  EXPECT_NE(shown.find("BUR_LANG     6        2  BdD_Bureau::getLangue,\r\n" +
+                       std::string(25, ' ') + "BdD_Bureau::getCodeJava\r\n"),
+            std::string::npos)
+      << shown;
+  // Elsewhere nothing is wrapped.
+  const ProcessResult piped = Vantorel({"tables", kSample});
+  EXPECT_NE(piped.out.find("BdD_Bureau::getLangue, BdD_Bureau::getCodeJava\n"), std::string::npos);
+}
+#endif
+
+// A lookup that needs exactly one row finds nothing when its key is on
+// several rows: stderr says which rows, by file and line.
+TEST_F(VantorelToolTest, ALookupThatFoundSeveralRowsSaysWhere) {
+  SampleCopy copy;
+  copy.Edit("BUR_VEH.csv", "1B,Borrane,B45", "1B,Borrane,B45\n0A,Arvela bis,A71");
+  copy.Edit("CALCTLCH.csv", "A71,BSI,TELECODAGE",
+            "A71,BSI,TELECODAGE\nA71,BSI,FLASH\nA71,BSI,FLASH\nA71,BSI,X\nA71,BSI,Y\nA71,BSI,Z");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"BdD_Bureau::getVehicule", "0A"},
+       "vantorel: BUR_VEH.csv lines 2 and 4 both have CODE_VEH '0A'; this lookup needs exactly one "
+       "row\n"},
+      {{"--sql", "BdD_Bureau::getNomInterneVehicule", "0A"},
+       "database: " + copy.path() +
+           " (given by --db)\nSQL: SELECT NOMINTERNE FROM BUR_VEH WHERE CODE_VEH = '0A'\n"
+           "vantorel: BUR_VEH.csv lines 2 and 4 both have CODE_VEH '0A'; this lookup needs "
+           "exactly one row\n"},
+      {{"BdD_TypeTchgt::getTypeTelechargement", "A71", "BSI"},
+       "vantorel: CALCTLCH.csv lines 3, 4, 5, 6 and 2 more have VEHICULE, NOMECU 'A71', 'BSI'; "
+       "this lookup needs exactly one row\n"},
+      // No row: nothing to say beyond the answer.
+      {{"BdD_Bureau::getVehicule", "ZZ"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> args = {"--db", copy.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = Vantorel(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 // The tables with their rows and readers; the columns with their types.
@@ -1240,8 +1398,9 @@ TEST_F(VantorelToolTest, HelpAndVersion) {
       {{"--help"}, 0, "Usage:\n  vantorel [OPTION...] CLASS::METHOD ARGUMENT..."},
       {{"-h"}, 0, "Usage:\n  vantorel [OPTION...] CLASS::METHOD ARGUMENT..."},
       {{"--help"}, 0, "\n  3  a query of the lookup did not run"},
-      {{"help", "query"}, 0, "Usage: vantorel [--db DIR] [--csv | --tsv | --json]"},
-      {{"query", "--help"}, 0, "Usage: vantorel [--db DIR] [--csv | --tsv | --json]"},
+      {{"help", "query"}, 0, "Usage: vantorel [--db DIR] [--csv | --tsv | --json | --value]"},
+      {{"query", "--help"}, 0, "Usage: vantorel [--db DIR] [--csv | --tsv | --json | --value]"},
+      {{"help", "query"}, 0, "LIKE keeps the case of letters"},
       // The grammar of the engine, with the newer forms.
       {{"help", "query"},
        0,
