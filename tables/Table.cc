@@ -299,6 +299,7 @@ class HashIndex::Builder {
   void Build() {
     const Table& table = index_.table_;
     Resize(SlotsFor(ExpectedValues()));
+    later_ = MemoryBlock::Room(0, table.row_count() * sizeof(Later));
     Pending pending[kAhead];
     std::size_t first = 0;
     std::size_t queued = 0;
@@ -414,14 +415,14 @@ class HashIndex::Builder {
       if ((slot.tag | kManyRows) != pending.tag) continue;
       if (slot.tag & kManyRows) {
         if (index_.RowsEqual(many_first_[slot.ref], pending.row)) {
-          later_.emplace_back(slot.ref, pending.row);
+          AddLater(slot.ref, pending.row);
           return;
         }
       } else if (index_.RowsEqual(slot.ref, pending.row)) {
         const std::uint32_t many = static_cast<std::uint32_t>(many_first_.size());
         many_first_.push_back(slot.ref);
         slot = Slot{pending.tag, many};
-        later_.emplace_back(many, pending.row);
+        AddLater(many, pending.row);
         return;
       }
     }
@@ -432,8 +433,9 @@ class HashIndex::Builder {
   void PlaceRows() {
     if (many_first_.empty()) return;
     std::vector<std::uint32_t> next(many_first_.size(), 1);
-    for (const auto& row : later_) ++next[row.first];
-    const std::size_t entries = 2 * many_first_.size() + later_.size();
+    const Later* const later = reinterpret_cast<const Later*>(later_.data());
+    for (std::size_t i = 0; i < later_count_; ++i) ++next[later[i].many];
+    const std::size_t entries = 2 * many_first_.size() + later_count_;
     if (entries > std::numeric_limits<RowId>::max() ||
         entries > static_cast<std::size_t>(-1) / sizeof(RowId)) {
       throw std::bad_alloc();
@@ -452,14 +454,28 @@ class HashIndex::Builder {
     for (std::size_t i = 0; i < index_.slot_count_; ++i) {
       if (slots[i].tag & kManyRows) slots[i].ref = next[slots[i].ref] - 2;
     }
-    for (const auto& row : later_) rows[next[row.first]++] = row.second;
+    for (std::size_t i = 0; i < later_count_; ++i) rows[next[later[i].many]++] = later[i].row;
   }
 
   HashIndex& index_;
   std::size_t values_ = 0;
   std::vector<RowId> many_first_;  // the first row of each value met again
-  // (value met again, row) for each row after its value's first, in file order
-  std::vector<std::pair<std::uint32_t, RowId>> later_;
+  // Each row after its value's first, in file order: room for one per row
+  // is reserved where room not written costs nothing (Memory.h), so that
+  // it never grows by a copy there.
+  struct Later {
+    std::uint32_t many;  // the value, among those met again
+    RowId row;
+  };
+  void AddLater(std::uint32_t many, RowId row) {
+    if ((later_count_ + 1) * sizeof(Later) > later_.size()) {
+      const std::size_t bytes = later_.size() < 4096 ? 4096 : 2 * later_.size();
+      later_.Resize(bytes, later_count_ * sizeof(Later));
+    }
+    reinterpret_cast<Later*>(later_.data())[later_count_++] = Later{many, row};
+  }
+  MemoryBlock later_;
+  std::size_t later_count_ = 0;
 };
 
 HashIndex::HashIndex(const Table& table, const std::size_t* columns, std::size_t count)
