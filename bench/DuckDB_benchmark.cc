@@ -11,6 +11,12 @@
 // from before the handle or database is made, the libraries being loaded
 // already), where every byte of memory is new to the process.
 //
+// Beside them, the machine's floor for the same cold start: the file read
+// a block at a time as the engine reads it, and its bytes copied into fresh
+// memory of the file's size, taken as the engine takes the room of a
+// table's rows (Memory.h): what any loader that keeps the rows in memory
+// does at the least.
+//
 // Point lookups: the engine's one-key lookup with a fresh text (as in
 // kelbd48f_benchmark) against DuckDB on the same rows, with an index on
 // CODE, running a fresh text and a prepared statement with a bound value,
@@ -36,8 +42,10 @@
 #include <string>
 #include <vector>
 
+#include "FileSystem.h"
 #include "GeneratedTable.h"
 #include "KelBD48F.h"
+#include "Memory.h"
 #include "RunSummary.h"
 #include "TempDirectory.h"
 
@@ -205,6 +213,40 @@ std::int64_t EngineColdLoad(const fs::path& directory) {
   return found ? elapsed : -1;
 }
 
+// Copies the bytes of a read into fresh memory of the file's size, as the
+// loader reserves the room of a table's rows.
+class CopyReader : public kelbd48f::FileReader {
+ public:
+  void Begin(std::uint64_t size) override {
+    const std::size_t bytes = static_cast<std::size_t>(size);
+    block_ = kelbd48f::MemoryBlock::Room(bytes, 2 * bytes + 4096);
+    copied_ = 0;
+  }
+  bool Take(std::string_view bytes) override {
+    std::memcpy(block_.data() + copied_, bytes.data(), bytes.size());
+    copied_ += bytes.size();
+    return true;
+  }
+
+ private:
+  kelbd48f::MemoryBlock block_;
+  std::size_t copied_ = 0;
+};
+
+std::int64_t FloorLoad(const fs::path& directory) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string error;
+  bool read = false;
+  {
+    CopyReader reader;
+    kelbd48f::FileStamp stamp;
+    read = kelbd48f::ReadStableFile(directory / "T.csv", "T.csv", reader, stamp, error);
+  }
+  const std::int64_t elapsed = Elapsed(start);
+  if (!read) std::fprintf(stderr, "floor: %s\n", error.c_str());
+  return read ? elapsed : -1;
+}
+
 std::int64_t DuckDbColdLoad(const DuckDbApi& api, const fs::path& directory, int threads) {
   const auto start = std::chrono::steady_clock::now();
   std::int64_t elapsed = -1;
@@ -229,6 +271,15 @@ void EngineCold(benchmark::State& state) {
   for (auto _ : state) {
     const std::int64_t elapsed = EngineColdLoad(copies[next++]->directory());
     if (elapsed < 0) state.SkipWithError("row not found");
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * table.files->file_bytes()));
+}
+
+void FloorCold(benchmark::State& state) {
+  const GeneratedFile& table = Table(kColdRows);
+  for (auto _ : state) {
+    if (FloorLoad(table.files->directory()) < 0) state.SkipWithError("read failed");
   }
   state.SetBytesProcessed(
       static_cast<std::int64_t>(state.iterations() * table.files->file_bytes()));
@@ -280,11 +331,11 @@ std::int64_t RunChild(const std::vector<std::string>& arguments) {
   return std::strtoll(text.c_str(), nullptr, 10);
 }
 
-// The cold load in a fresh process: "engine", or "duckdb" on `threads`
-// threads (0: its default).
+// The cold load in a fresh process: "engine", "floor", or "duckdb" on
+// `threads` threads (0: its default).
 void ColdInFreshProcess(benchmark::State& state, const std::string& side, int threads) {
   const GeneratedFile& table = Table(kColdRows);
-  if (side != "engine") {
+  if (side == "duckdb") {
     std::string error;
     if (DuckDb(&error) == nullptr) {
       state.SkipWithError(error.c_str());
@@ -314,6 +365,8 @@ bool RunColdLoadChild(int argc, char** argv, int& status) {
   std::int64_t elapsed = -1;
   if (side == "engine") {
     elapsed = EngineColdLoad(directory);
+  } else if (side == "floor") {
+    elapsed = FloorLoad(directory);
   } else if (const DuckDbApi* api = DuckDb()) {
     elapsed = DuckDbColdLoad(*api, directory, threads);
   }
@@ -391,12 +444,17 @@ void ColdRuns(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(EngineCold)->Name("Cold/Engine")->Apply(ColdRuns);
+BENCHMARK(FloorCold)->Name("Cold/Floor")->Apply(ColdRuns);
 BENCHMARK_CAPTURE(DuckDbCold, OneThread, 1)->Name("Cold/DuckDB/OneThread")->Apply(ColdRuns);
 BENCHMARK_CAPTURE(DuckDbCold, DefaultThreads, 0)
     ->Name("Cold/DuckDB/DefaultThreads")
     ->Apply(ColdRuns);
 BENCHMARK_CAPTURE(ColdInFreshProcess, Engine, std::string("engine"), 0)
     ->Name("ColdProcess/Engine")
+    ->UseManualTime()
+    ->Apply(ColdRuns);
+BENCHMARK_CAPTURE(ColdInFreshProcess, Floor, std::string("floor"), 0)
+    ->Name("ColdProcess/Floor")
     ->UseManualTime()
     ->Apply(ColdRuns);
 BENCHMARK_CAPTURE(ColdInFreshProcess, DuckDBOneThread, std::string("duckdb"), 1)
@@ -432,10 +490,13 @@ void PrintSummary(const RunSummary& run) {
     if (engine == 0) continue;
     const double one = speed(prefix + "DuckDB/OneThread", side.timing);
     const double all = speed(prefix + "DuckDB/DefaultThreads", side.timing);
+    const double floor = speed(prefix + "Floor", side.timing);
     std::printf(
         "cold start %s, %d rows: engine %.0f MB/s; DuckDB on 1 thread %.0f MB/s: engine %.2fx "
-        "[>= %s]; DuckDB on its default threads %.0f MB/s: engine %.2fx\n",
-        side.title, kColdRows, engine, one, engine / one, side.target, all, engine / all);
+        "[>= %s]; DuckDB on its default threads %.0f MB/s: engine %.2fx; the floor (read and "
+        "copy into fresh memory) %.0f MB/s: engine %.2fx of its time\n",
+        side.title, kColdRows, engine, one, engine / one, side.target, all, engine / all, floor,
+        floor / engine);
   }
   for (const std::string rows : {"1000", "100000", "1000000"}) {
     const double engine = run.Time("Lookup/Engine/" + rows);

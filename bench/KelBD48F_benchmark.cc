@@ -7,12 +7,16 @@
 // index on the key columns, and runs each text either prepared fresh (as a
 // library must with texts that carry literals) or through one prepared
 // statement with bound values. The floor is one std::unordered_map probe.
+// The one-key lookup is timed again on a table loaded late in a long
+// process, after other large tables were loaded and let go.
 //
 // Beside the lookups: a lookup object (BdD_Bureau) made, opened, asked once
-// and destroyed per call against one kept open; lookups from 8 threads
-// against one, next to the same threads probing hash maps of their own; the
-// first lookup on a table nobody has read yet; loading against splitting the
-// same bytes into fields; the memory of a loaded table against its file size.
+// and destroyed per call against one kept open; a list of distinct values
+// (BdD_PaysPlt::getListePays) on a small and a large table against SQLite;
+// lookups from 8 threads against one, next to the same threads probing hash
+// maps of their own; the first lookup on a table nobody has read yet;
+// loading against splitting the same bytes into fields; the memory of a
+// loaded table against its file size.
 //
 // After the runs a summary prints the ratios that the targets are set on.
 #include <benchmark/benchmark.h>
@@ -24,6 +28,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +41,7 @@
 #include <vector>
 
 #include "BdD_Bureau.h"
+#include "BdD_PaysPlt.h"
 #include "CsvReader.h"
 #include "GeneratedTable.h"
 #include "KelBD48F.h"
@@ -75,6 +81,16 @@ struct DataSet {
   ~DataSet() { sqlite3_close(sqlite); }
 };
 
+// An in-memory SQLite database holding the table that `create` makes, a
+// transaction begun on it, and the statement `insert` prepared for its rows.
+sqlite3_stmt* StartSqliteTable(sqlite3*& database, const char* create, const char* insert) {
+  sqlite3_open(":memory:", &database);
+  sqlite3_exec(database, (std::string(create) + "; BEGIN").c_str(), nullptr, nullptr, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(database, insert, -1, &statement, nullptr);
+  return statement;
+}
+
 DataSet& Data(std::size_t rows) {
   static std::map<std::size_t, std::unique_ptr<DataSet>> sets;
   std::unique_ptr<DataSet>& set = sets[rows];
@@ -87,14 +103,11 @@ DataSet& Data(std::size_t rows) {
   set->directory = set->files->directory();
   set->files->Write("BUR_VEH.csv", kBureauHeader, set->body);
 
-  sqlite3_open(":memory:", &set->sqlite);
-  sqlite3_exec(set->sqlite,
-               "CREATE TABLE T (CODE TEXT, VEHICULE TEXT, SYSTEME TEXT, REFHARD TEXT, "
-               "GROUPE REAL, NIVEAU REAL, NOMDUFICHI TEXT); BEGIN",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(set->sqlite, "INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?)", -1, &insert,
-                     nullptr);
+  sqlite3_stmt* insert = StartSqliteTable(set->sqlite,
+                                          "CREATE TABLE T (CODE TEXT, VEHICULE TEXT, SYSTEME "
+                                          "TEXT, REFHARD TEXT, GROUPE REAL, NIVEAU REAL, "
+                                          "NOMDUFICHI TEXT)",
+                                          "INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?)");
   for (std::uint32_t row = 0; row < rows; ++row) {
     char code[16], vehicle[16], system[16], hard[16], file[32];
     std::snprintf(code, sizeof code, "C%07u", row);
@@ -264,6 +277,86 @@ void BureauEngine(benchmark::State& state) {
   benchmark::IterationCount found = 0;
   for (auto _ : state) found += EngineFind<BureauSql, kBureauColumn>(*base, keys.Next(), value);
   if (found != state.iterations()) state.SkipWithError("wrong rows");
+}
+
+// BdD_PaysPlt::getListePays ("SELECT DISTINCT CODE_PAY FROM Pays_plt") on
+// a generated Pays_plt of 1,000 and 200,000 rows holding kCountries
+// countries (each on several platforms and in several languages), on an
+// object kept open; against SQLite running the same text on the same rows
+// with an index on CODE_PAY, prepared for each call and stepped to the end
+// with every value read.
+constexpr std::uint32_t kCountries = 250;
+struct CountryTable {
+  fs::path directory;
+  sqlite3* sqlite = nullptr;
+  ~CountryTable() {
+    sqlite3_close(sqlite);
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
+  }
+};
+
+CountryTable& Countries(std::size_t rows) {
+  static std::map<std::size_t, std::unique_ptr<CountryTable>> tables;
+  std::unique_ptr<CountryTable>& table = tables[rows];
+  if (table) return *table;
+  table.reset(new CountryTable());
+  table->directory = MakeTempDirectory("kelbd48f-bench-countries");
+  sqlite3_stmt* insert = StartSqliteTable(
+      table->sqlite, "CREATE TABLE Pays_plt (CODE_PAY TEXT, PF TEXT, CODE_LGE TEXT, NOM_DICO TEXT)",
+      "INSERT INTO Pays_plt VALUES (?, ?, ?, ?)");
+  std::string body;
+  for (std::uint32_t row = 0; row < rows; ++row) {
+    char country[16], platform[16], language[16], dictionary[32];
+    std::snprintf(country, sizeof country, "P%03u", row % kCountries);
+    std::snprintf(platform, sizeof platform, "PF%u", row / kCountries % 9);
+    std::snprintf(language, sizeof language, "L%u", row % 11);
+    std::snprintf(dictionary, sizeof dictionary, "DICO_%06u", row);
+    body += std::string(country) + "," + platform + "," + language + "," + dictionary + "\n";
+    sqlite3_reset(insert);
+    sqlite3_bind_text(insert, 1, country, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, platform, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 3, language, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 4, dictionary, -1, SQLITE_TRANSIENT);
+    sqlite3_step(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(table->sqlite, "COMMIT; CREATE INDEX PAYS_CODE ON Pays_plt (CODE_PAY); ANALYZE",
+               nullptr, nullptr, nullptr);
+  WriteTable(table->directory / "Pays_plt.csv", "CODE_PAY,PF,CODE_LGE,NOM_DICO\n", body);
+  std::this_thread::sleep_for(kSettle);
+  return *table;
+}
+
+void CountryListLookup(benchmark::State& state) {
+  CountryTable& table = Countries(static_cast<std::size_t>(state.range(0)));
+  BdD_PaysPlt countries;
+  countries.open(table.directory.string());
+  StringArray list;
+  countries.getListePays(list);
+  benchmark::IterationCount found = 0;
+  for (auto _ : state) {
+    found += countries.getListePays(list) == 1 && list.size() == kCountries;
+  }
+  if (found != state.iterations()) state.SkipWithError("wrong countries");
+}
+
+void CountryListSqlite(benchmark::State& state) {
+  CountryTable& table = Countries(static_cast<std::size_t>(state.range(0)));
+  StringArray list;
+  benchmark::IterationCount found = 0;
+  for (auto _ : state) {
+    list.clear();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(table.sqlite, "SELECT DISTINCT CODE_PAY FROM Pays_plt", -1, &statement,
+                       nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      list.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    found += list.size() == kCountries;
+  }
+  if (found != state.iterations()) state.SkipWithError("wrong countries");
 }
 
 // BdD_Bureau::getVehicule on an instance kept open, and on one made, opened,
@@ -485,28 +578,36 @@ void CountedMemory(benchmark::State& state) {
 }
 
 #if defined(__GLIBC__)
-// Bytes the allocator has handed out and not yet taken back.
-double HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<double>(info.uordblks + info.hblkhd);
+// The process's resident memory (VmRSS), memory that the allocator holds
+// free given back first: every page in use, whether from operator new or
+// from a block the engine mapped of its own (Memory.h).
+double ResidentBytes() {
+  malloc_trim(0);
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmRSS:") == 0) return std::atof(line.c_str() + 6) * 1024;
+  }
+  return 0;
 }
 
 // The same through the public interface: the memory a handle holds after
 // four queries on a table nobody had read, whose conditions build the four
 // indexes above, the query objects destroyed. Measured twice: as the
-// allocator sees it (whatever the engine keeps: rows, indexes, directory
-// listing, caches), and as the engine's table cache counts it. The cache
-// budget is lifted meanwhile, so that no other table goes while measuring.
-void HeapMemory(benchmark::State& state) {
+// system sees it (resident memory: whatever the engine keeps, rows,
+// indexes, directory listing, caches), and as the engine's table cache
+// counts it. The cache budget is lifted meanwhile, so that no other table
+// goes while measuring.
+void ResidentMemory(benchmark::State& state) {
   DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
   const std::size_t budget = KelBD48F_TableCacheBudget();
   KelBD48F_SetTableCacheBudget(static_cast<std::size_t>(-1));
-  double heap = 0;
+  double resident = 0;
   double cached = 0;
   for (auto _ : state) {
     TableDirectory copy(data.body, "kelbd48f-bench-copy");
     copy.WaitUntilSettled();
-    const double heap_before = HeapInUse();
+    const double resident_before = ResidentBytes();
     const double cached_before = static_cast<double>(KelBD48F_CachedTableBytes());
     std::unique_ptr<CDatabase_48F> base = OpenBase(copy.directory());
     for (const char* sql : {"SELECT NOMDUFICHI FROM T WHERE CODE = 'C0000001'",
@@ -517,14 +618,42 @@ void HeapMemory(benchmark::State& state) {
       if (table->ExecQuery(sql) != 1) state.SkipWithError(table->GetErrorText());
       delete table;
     }
-    heap = HeapInUse() - heap_before;
+    resident = ResidentBytes() - resident_before;
     cached = static_cast<double>(KelBD48F_CachedTableBytes()) - cached_before;
   }
   KelBD48F_SetTableCacheBudget(budget);
-  state.counters["heap_per_file"] = heap / static_cast<double>(data.csv.size());
+  state.counters["resident_per_file"] = resident / static_cast<double>(data.csv.size());
   state.counters["cached_per_file"] = cached / static_cast<double>(data.csv.size());
 }
 #endif
+
+// One-key lookups as above, on a table loaded late in a long process: after
+// kLateTables other large tables (whole and half copies of this one, in
+// turn) were loaded, indexed on a key and on a column of repeated values,
+// and let go, as an application that has run for hours meets a table.
+// While the cache's budget is 0, each load lets every other table go.
+constexpr int kLateTables = 4;
+void EngineLookupLate(benchmark::State& state) {
+  DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+  const std::size_t budget = KelBD48F_TableCacheBudget();
+  KelBD48F_SetTableCacheBudget(0);
+  for (int loaded = 0; loaded < kLateTables; ++loaded) {
+    const std::size_t half = data.body.find('\n', data.body.size() / 2) + 1;
+    TableDirectory copy(loaded % 2 == 0 ? data.body : data.body.substr(0, half),
+                        "kelbd48f-bench-late");
+    std::unique_ptr<CDatabase_48F> base = OpenBase(copy.directory());
+    for (const char* sql : {"SELECT NOMDUFICHI FROM T WHERE CODE = 'C0000001'",
+                            "SELECT NOMDUFICHI FROM T WHERE VEHICULE = 'V00001'"}) {
+      CTable_48F* table = new (std::nothrow) CTable_48F(*base, "");
+      if (table->ExecQuery(sql) != 1) state.SkipWithError(table->GetErrorText());
+      delete table;
+    }
+  }
+  TableDirectory late(data.body, "kelbd48f-bench-late");
+  late.WaitUntilSettled();
+  TimeEngineLookups<OneKeySql>(state, late.directory(), data.rows);
+  KelBD48F_SetTableCacheBudget(budget);
+}
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(1000)->Arg(100000)->Arg(1000000);
@@ -534,6 +663,7 @@ BENCHMARK(EngineLookup<OneKeySql>)->Name("Engine/OneKey")->Apply(Sizes);
 BENCHMARK(SqliteFresh<OneKeySql, 0>)->Name("SqliteFresh/OneKey")->Apply(Sizes);
 BENCHMARK(SqliteReusedOneKey)->Name("SqliteReused/OneKey")->Apply(Sizes);
 BENCHMARK(MapLookup<OneKeyText, &DataSet::by_code>)->Name("Map/OneKey")->Apply(Sizes);
+BENCHMARK(EngineLookupLate)->Name("Engine/OneKeyLate")->Arg(kLargest);
 BENCHMARK(EngineLookup<ThreeKeySql>)->Name("Engine/ThreeKeys")->Apply(Sizes);
 BENCHMARK(SqliteFresh<ThreeKeySql, 1>)->Name("SqliteFresh/ThreeKeys")->Apply(Sizes);
 BENCHMARK(SqliteReusedThreeKeys)->Name("SqliteReused/ThreeKeys")->Apply(Sizes);
@@ -541,6 +671,8 @@ BENCHMARK(MapLookup<ThreeKeyText, &DataSet::by_triple>)->Name("Map/ThreeKeys")->
 BENCHMARK(BureauEngine)->Name("Bureau/Engine")->Arg(1000)->Arg(kLargest);
 BENCHMARK(BureauKeptOpen)->Name("Bureau/KeptOpen")->Arg(1000)->Arg(kLargest);
 BENCHMARK(BureauFreshObject)->Name("Bureau/FreshObject")->Arg(kLargest);
+BENCHMARK(CountryListLookup)->Name("CountryList/Lookup")->Arg(1000)->Arg(200000);
+BENCHMARK(CountryListSqlite)->Name("CountryList/Sqlite")->Arg(1000)->Arg(200000);
 BENCHMARK(ThreadsEngine)
     ->Name("Threads/Engine")
     ->Arg(kLargest)
@@ -566,7 +698,7 @@ BENCHMARK(SplitFieldsFresh)->Name("Load/SplitFresh")->Apply(Sizes)->Unit(benchma
 BENCHMARK(SplitFieldsReused)->Name("Load/SplitReused")->Apply(Sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(CountedMemory)->Name("Memory/Counted")->Apply(Sizes)->Iterations(1)->Repetitions(1);
 #if defined(__GLIBC__)
-BENCHMARK(HeapMemory)->Name("Memory/Heap")->Apply(Sizes)->Iterations(1)->Repetitions(1);
+BENCHMARK(ResidentMemory)->Name("Memory/Resident")->Apply(Sizes)->Iterations(1)->Repetitions(1);
 #endif
 
 // The ratios the targets are set on, from this run.
@@ -588,6 +720,12 @@ void PrintSummary(const RunSummary& run) {
                 lookup.c_str(),
                 run.Time("Engine/" + lookup + "/1000000") / run.Time("Engine/" + lookup + "/1000"));
   }
+  const double late = run.Time("Engine/OneKeyLate/1000000");
+  std::printf(
+      "OneKey    late in a long process, 1,000,000 rows: %.0f ns, %.2fx the lookup early; "
+      "%.2fx at 1,000 rows [<= 1.6]; SQLite fresh / engine %.1fx [>= 15]\n",
+      late, late / run.Time("Engine/OneKey/1000000"), late / run.Time("Engine/OneKey/1000"),
+      run.Time("SqliteFresh/OneKey/1000000") / late);
   for (const std::string rows : {"1000", "1000000"}) {
     const double engine = run.Time("Bureau/Engine/" + rows);
     std::printf(
@@ -596,6 +734,15 @@ void PrintSummary(const RunSummary& run) {
         rows.c_str(), run.Time("Bureau/KeptOpen/" + rows), engine,
         run.Time("Bureau/KeptOpen/" + rows) / engine);
   }
+  const double list_small = run.Time("CountryList/Lookup/1000");
+  const double list_large = run.Time("CountryList/Lookup/200000");
+  std::printf(
+      "BdD_PaysPlt::getListePays kept open, %u countries: %.1f us at 1,000 rows, %.1f us at "
+      "200,000 rows: %.2fx [<= 3]; SQLite / lookup %.1fx at 1,000 rows, %.1fx at 200,000 rows "
+      "[>= 3]\n",
+      kCountries, list_small / 1e3, list_large / 1e3, list_large / list_small,
+      run.Time("CountryList/Sqlite/1000") / list_small,
+      run.Time("CountryList/Sqlite/200000") / list_large);
   const double kept = run.Time("Bureau/KeptOpen/1000000");
   const double fresh = run.Time("Bureau/FreshObject/1000000");
   std::printf(
@@ -623,13 +770,13 @@ void PrintSummary(const RunSummary& run) {
     const std::string load = "Load/Table/" + rows;
     std::printf(
         "load %8s rows: %7.2f ms, %4.0f MB/s [>= 300]; split (fresh) / load %4.2fx; table and 4 "
-        "indexes / file size: counted %4.2fx, heap %4.2fx, cache %4.2fx [<= 2]\n",
+        "indexes / file size: counted %4.2fx, resident %4.2fx, cache %4.2fx [<= 2]\n",
         rows.c_str(), run.Time(load) / 1e6, run.Counter(load, "bytes_per_second") / 1e6,
         run.Time("Load/SplitFresh/" + rows) / run.Time(load),
         run.Counter("Memory/Counted/" + rows + "/iterations:1/repeats:1",
                     "table_and_indexes_per_file"),
-        run.Counter("Memory/Heap/" + rows + "/iterations:1/repeats:1", "heap_per_file"),
-        run.Counter("Memory/Heap/" + rows + "/iterations:1/repeats:1", "cached_per_file"));
+        run.Counter("Memory/Resident/" + rows + "/iterations:1/repeats:1", "resident_per_file"),
+        run.Counter("Memory/Resident/" + rows + "/iterations:1/repeats:1", "cached_per_file"));
   }
 }
 

@@ -1,12 +1,15 @@
-// Memory of loading a table file, by table shape: the peak of the bytes
-// allocated while one file is read from disk into a table, as the table
-// store reads it (a block at a time into a CsvStream), and what the table
-// keeps afterwards, each per byte of the file.
-// Every allocation of the program is counted (AllocationCount.h), so nothing
-// the loader does escapes the count.
+// Memory of loading a table file, by table shape: the peak of the process's
+// resident memory while one file is read from disk into a table, as the
+// table store reads it (a block at a time into a CsvStream), and what the
+// table keeps afterwards, each per byte of the file.
+// Resident memory (VmRSS and VmHWM of /proc/self/status, the peak set back
+// through /proc/self/clear_refs) counts every page the load touched, from
+// operator new or from a block the engine mapped of its own (Memory.h),
+// and none that was only reserved.
 //
 //   build/bench/bin/load_memory_benchmark
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +18,35 @@
 #include <memory>
 #include <string>
 
-#include "AllocationCount.h"
 #include "CsvReader.h"
 #include "FileSystem.h"
 #include "TempDirectory.h"
 
 namespace {
+
+// A field of /proc/self/status ("VmRSS", "VmHWM") in bytes.
+double StatusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, field.size() + 1, field + ":") == 0) {
+      return std::atof(line.c_str() + field.size() + 1) * 1024;
+    }
+  }
+  return 0;
+}
+
+// Resident memory now, memory the allocator holds free given back first,
+// so that what is in use shows.
+double Resident() {
+  malloc_trim(0);
+  return StatusBytes("VmRSS");
+}
+
+// Sets the peak of resident memory back to what is resident now.
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 constexpr std::size_t kFileBytes = 8 << 20;
 
@@ -97,8 +123,8 @@ void LoadMemory(benchmark::State& state) {
   double kept_per_file = 0;
   double with_index_per_file = 0;
   for (auto _ : state) {
-    const std::size_t before = LiveBytes();
-    ResetPeakBytes();
+    const double before = Resident();
+    ResetPeak();
     std::unique_ptr<kelbd48f::Table> table;
     std::string error;
     {
@@ -110,10 +136,10 @@ void LoadMemory(benchmark::State& state) {
     }
     if (!table) state.SkipWithError(error.c_str());
     const double size = static_cast<double>(file.size());
-    peak_per_file = static_cast<double>(PeakBytes() - before) / size;
-    kept_per_file = static_cast<double>(LiveBytes() - before) / size;
+    peak_per_file = (StatusBytes("VmHWM") - before) / size;
+    kept_per_file = (Resident() - before) / size;
     if (table) table->Index(0);
-    with_index_per_file = static_cast<double>(LiveBytes() - before) / size;
+    with_index_per_file = (Resident() - before) / size;
   }
   std::filesystem::remove_all(directory);
   state.counters["peak_per_file"] = peak_per_file;
