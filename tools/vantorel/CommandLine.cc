@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "CodePage1252.h"
+#include "Output.h"
 
 namespace {
 
@@ -57,10 +58,6 @@ void NoteGiven(Options& options, const std::string& name) {
     if (given == name) return;
   }
   options.given.push_back(name);
-}
-
-std::string Plural(std::size_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 // An argument of backslashes and a final "]" inside a list.

@@ -17,13 +17,6 @@ bool SameName(const std::string& a, const std::string& b) {
   return KelBD48F_SameName(a.c_str(), b.c_str()) == 1;
 }
 
-// The index of the column of that name, or `columns.size()`.
-std::size_t ColumnIndex(const std::vector<QueryColumn>& columns, const std::string& name) {
-  std::size_t at = 0;
-  while (at < columns.size() && !SameName(columns[at].name, name)) ++at;
-  return at;
-}
-
 // The names of `columns` that `other` has not.
 std::vector<std::string> ColumnsMissingFrom(const std::vector<QueryColumn>& other,
                                             const std::vector<QueryColumn>& columns) {

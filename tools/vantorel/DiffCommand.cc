@@ -62,10 +62,6 @@ std::vector<std::string> FileNames(const std::string& directory) {
   return files;
 }
 
-std::string Plural(std::size_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
 // A value as the plain output shows it: a text quoted, a number or logical
 // as it reads, no value as null.
 std::string CellText(const QueryColumn& column, const QueryCell& cell, bool raw) {
@@ -79,15 +75,10 @@ std::string RowText(const std::vector<QueryColumn>& columns, const std::vector<Q
                     bool raw) {
   std::string text;
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    text += (c ? ", " : "") + Shown(columns[c].name, raw) + " " + CellText(columns[c], row[c], raw);
+    text +=
+        (c ? ", " : "") + Displayed(columns[c].name, raw) + " " + CellText(columns[c], row[c], raw);
   }
   return text;
-}
-
-std::size_t ColumnIndex(const std::vector<QueryColumn>& columns, const std::string& name) {
-  std::size_t at = 0;
-  while (at < columns.size() && !KelBD48F_SameName(columns[at].name.c_str(), name.c_str())) ++at;
-  return at;
 }
 
 // A changed row: its key, then each column that changed, old -> new.
@@ -95,7 +86,7 @@ std::string ChangeText(const TableDiff& table, const RowExample& example, bool r
   std::string text;
   for (const std::string& key : table.key) {
     const std::size_t at = ColumnIndex(table.newColumns, key);
-    text += (text.empty() ? "" : ", ") + Shown(table.newColumns[at].name, raw) + " " +
+    text += (text.empty() ? "" : ", ") + Displayed(table.newColumns[at].name, raw) + " " +
             CellText(table.newColumns[at], example.newRow[at], raw);
   }
   std::string changes;
@@ -104,7 +95,7 @@ std::string ChangeText(const TableDiff& table, const RowExample& example, bool r
     if (before == table.oldColumns.size()) continue;
     const QueryCell &was = example.oldRow[before], &is = example.newRow[c];
     if (was.null == is.null && was.text == is.text) continue;
-    changes += (changes.empty() ? "" : ", ") + Shown(table.newColumns[c].name, raw) + " " +
+    changes += (changes.empty() ? "" : ", ") + Displayed(table.newColumns[c].name, raw) + " " +
                CellText(table.oldColumns[before], was, raw) + " -> " +
                CellText(table.newColumns[c], is, raw);
   }
@@ -112,7 +103,7 @@ std::string ChangeText(const TableDiff& table, const RowExample& example, bool r
 }
 
 void WriteTableText(std::ostream& out, const TableDiff& table, bool raw) {
-  const std::string name = Shown(table.name, raw);
+  const std::string name = Displayed(table.name, raw);
   if (!table.inOld) {
     out << name << ": table added, " << Plural(table.newRows, "row") << "\n";
   } else if (!table.inNew) {
@@ -127,18 +118,18 @@ void WriteTableText(std::ostream& out, const TableDiff& table, bool raw) {
     }
     std::string key;
     for (const std::string& column : table.key)
-      key += (key.empty() ? "" : ", ") + Shown(column, raw);
+      key += (key.empty() ? "" : ", ") + Displayed(column, raw);
     out << name << ": " << (counts.empty() ? "no row changed" : counts)
         << (key.empty() ? " (whole rows compared)" : " (rows matched by " + key + ")") << "\n";
     for (const std::string& column : table.ColumnsAdded()) {
-      out << "  column " << Shown(column, raw) << " added ("
+      out << "  column " << Displayed(column, raw) << " added ("
           << table.newColumns[ColumnIndex(table.newColumns, column)].type << ")\n";
     }
     for (const std::string& column : table.ColumnsRemoved()) {
-      out << "  column " << Shown(column, raw) << " removed\n";
+      out << "  column " << Displayed(column, raw) << " removed\n";
     }
     for (const std::string& column : table.ColumnsRetyped()) {
-      out << "  column " << Shown(column, raw) << ": "
+      out << "  column " << Displayed(column, raw) << ": "
           << table.oldColumns[ColumnIndex(table.oldColumns, column)].type << " -> "
           << table.newColumns[ColumnIndex(table.newColumns, column)].type << "\n";
     }
@@ -340,7 +331,7 @@ int RunDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
   for (const TableDiff& table : diff.tables) {
     if (table.error.empty()) continue;
     failed = true;
-    err << "vantorel: " << Shown(table.name, options.raw) << " cannot be compared: "
+    err << "vantorel: " << Displayed(table.name, options.raw) << " cannot be compared: "
         << (table.errorInNew ? after : before).ShownText(table.error, options.raw) << "\n";
   }
   if (failed) return kExitUsage;

@@ -64,6 +64,12 @@ bool ReadTableShape(const std::string& directory, const std::string& file,
   return true;
 }
 
+std::size_t ColumnIndex(const std::vector<QueryColumn>& columns, const std::string& name) {
+  std::size_t at = 0;
+  while (at < columns.size() && !KelBD48F_SameName(columns[at].name.c_str(), name.c_str())) ++at;
+  return at;
+}
+
 std::string WholeTableSql(const std::string& file) {
   return SqlText("SELECT * FROM '", quoted(file), "'");
 }

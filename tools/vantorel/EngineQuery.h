@@ -77,6 +77,10 @@ bool RunEngineQuery(const std::string& directory, const std::string& sql, QueryR
 bool ReadTableShape(const std::string& directory, const std::string& file,
                     std::vector<QueryColumn>& columns, std::size_t& rows, std::string& error);
 
+// The place of the column named `name` (without regard to case, as the
+// engine matches names) in `columns`; columns.size() when there is none.
+std::size_t ColumnIndex(const std::vector<QueryColumn>& columns, const std::string& name);
+
 // The SQL text that reads every row of the table file `file` (a file name of
 // the directory), in file order.
 std::string WholeTableSql(const std::string& file);

@@ -61,9 +61,8 @@ int RunExport([[maybe_unused]] const CommandLine& line, [[maybe_unused]] std::os
   ExportSummary summary;
   switch (ExportToSqlite(database.native, files, target, options.utf8, summary, error)) {
     case ExportOutcome::Written:
-      out << "wrote " << summary.tables << (summary.tables == 1 ? " table, " : " tables, ")
-          << summary.rows << (summary.rows == 1 ? " row" : " rows") << " of " << database.shown()
-          << " into " << DisplayPath(target) << "\n";
+      out << "wrote " << Plural(summary.tables, "table") << ", " << Plural(summary.rows, "row")
+          << " of " << database.shown() << " into " << DisplayPath(target) << "\n";
       return kExitFound;
     case ExportOutcome::TablesUnreadable:
       err << "vantorel: nothing written: " << database.ShownText(error, false) << "\n";

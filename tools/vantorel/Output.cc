@@ -137,6 +137,10 @@ void WriteJsonMembers(std::ostream& out, const JsonMembers& members) {
 
 }  // namespace
 
+std::string Plural(std::size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string Shown(const std::string& value, bool raw) {
   return raw ? value : Utf8FromCp1252(value);
 }

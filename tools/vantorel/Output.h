@@ -32,6 +32,10 @@ std::string QuotedValue(const std::string& value, bool raw);
 // found) for the eye: as Displayed, but with backslashes as they are.
 std::string DisplayedMessage(const std::string& message, bool raw);
 
+// "1 row", "2 rows": the count and the noun, with an "s" unless the count
+// is 1.
+std::string Plural(std::size_t count, const char* noun);
+
 // A JSON string literal of a UTF-8 text, always valid UTF-8: control
 // characters (those from U+0080 to U+009F too) as \n, \r, \t or \u00XX, and
 // each byte that is not part of a UTF-8 character as \u00XX, XX being the
