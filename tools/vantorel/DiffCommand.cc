@@ -34,7 +34,8 @@ With --json: {"old": ..., "new": ..., "differs": true or false,
 "added", "removed" or "changed", "old": {COLUMN: value}, "new": {...}}],
 "error" when it cannot be compared}] for every table, "lookups":
 [{"lookup", "arguments": {PARAMETER: value}, "old": {"result", "out"},
-"new": {...}}]}.
+"new": {...}}], and "errors": [{"error"}] when a table cannot be
+compared}.
 
 Exit status: 0 nothing differs, 1 something differs, 2 usage error, a
 directory that cannot be read, or a table that cannot be compared (the
@@ -217,6 +218,13 @@ std::string RowJson(const std::vector<QueryColumn>& columns, const std::vector<Q
   return json + "}";
 }
 
+// Why a table cannot be compared, in the engine's words.
+std::string ComparisonError(const TableDiff& table, const Database& before, const Database& after,
+                            bool raw) {
+  return Displayed(table.name, raw) +
+         " cannot be compared: " + (table.errorInNew ? after : before).ShownText(table.error, raw);
+}
+
 void WriteTableJson(std::ostream& out, const TableDiff& table, const Database& before,
                     const Database& after, bool raw) {
   const auto rows = [](bool present, std::size_t count) {
@@ -300,7 +308,13 @@ void WriteJson(std::ostream& out, const DatabaseDiff& diff, const Database& befo
     out << "},\n     \"old\": " << AnswerJson(entry, difference.before, raw)
         << ",\n     \"new\": " << AnswerJson(entry, difference.after, raw) << "}";
   }
-  out << (diff.lookups.empty() ? "]" : "\n  ]") << "\n}\n";
+  out << (diff.lookups.empty() ? "]" : "\n  ]");
+  std::vector<std::string> errors;
+  for (const TableDiff& table : diff.tables) {
+    if (!table.error.empty()) errors.push_back(ComparisonError(table, before, after, false));
+  }
+  if (!errors.empty()) out << ",\n  \"errors\": " << JsonErrors(errors);
+  out << "\n}\n";
 }
 
 int RunDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -331,8 +345,7 @@ int RunDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
   for (const TableDiff& table : diff.tables) {
     if (table.error.empty()) continue;
     failed = true;
-    err << "vantorel: " << Displayed(table.name, options.raw) << " cannot be compared: "
-        << (table.errorInNew ? after : before).ShownText(table.error, options.raw) << "\n";
+    err << "vantorel: " << ComparisonError(table, before, after, options.raw) << "\n";
   }
   if (failed) return kExitUsage;
   return diff.Differs() ? kExitDiffers : kExitFound;

@@ -106,6 +106,11 @@ TEST_F(DiffCommandTest, WhatCannotBeComparedIsAnError) {
   EXPECT_NE(unreadable.err.find("vantorel: COMPAT cannot be compared: "), std::string::npos)
       << unreadable.err;
   EXPECT_NE(unreadable.err.find("COMPAT.csv:2"), std::string::npos) << unreadable.err;
+  const ProcessResult json = Vantorel({"--json", "diff", kSample, copy.path()});
+  EXPECT_EQ(json.status, 2);
+  EXPECT_NE(json.out.find("\n  \"errors\": [{\"error\": \"COMPAT cannot be compared: "),
+            std::string::npos)
+      << json.out;
 
   const std::pair<std::vector<std::string>, const char*> usage[] = {
       {{"diff", kSample}, "diff takes two database directories"},

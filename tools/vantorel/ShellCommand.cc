@@ -44,7 +44,8 @@ Dot-commands:
   .schema [TABLE]         the columns of the tables, with types
   .check                  check the database
   .mode [MODE]            how rows are shown: table (aligned), csv, tsv, json,
-                          or value (a lookup's values alone); no MODE: the mode
+                          or value (a lookup's values alone, a query's first
+                          column); no MODE: the mode
   .trace [on|off]         a lookup's trace on stderr
   .sql [on|off]           the SQL texts sent to the engine on stderr
   .help [TOPIC]           this help, or the tool's help on a command or lookup
