@@ -30,7 +30,9 @@ class VANTOREL_API BdD_LectDefCompatibility : public TwoStepLookup {
   // destroys that query object. p_iFlag is first set to 0; with two rows or
   // more, the first row is skipped when its VEH is exactly "GEN", and the
   // flag comes from the current row; with one row, from that row; with none
-  // (or a query that did not run) it stays 0. Result 1.
+  // (or a query that did not run) it stays 0. Result 1; 0 when a value could
+  // not be read for want of memory (p_iFlag 0, as for a query that did not
+  // run).
   // With no query object held (runQuery not called, failed early, or
   // getValue already ran): 0, p_iFlag unchanged, no engine call.
   int getValue(const std::string& p_sColonne, int& p_iFlag);

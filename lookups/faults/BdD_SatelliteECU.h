@@ -27,7 +27,9 @@ class VANTOREL_API BdD_SatelliteECU : public TwoStepLookup {
 
   // Reads IS_SAT of the first row of the result runQuery left, then destroys
   // that query object. p_iFlag is first set to 1 and stays 1 when there is
-  // no row (or the query did not run); further rows are ignored. Result 1.
+  // no row (or the query did not run); further rows are ignored. Result 1;
+  // 0 when the value could not be read for want of memory (p_iFlag 1, as
+  // for a query that did not run).
   // With no query object held (runQuery not called, failed early, or
   // getValue already ran): 0, p_iFlag unchanged, no engine call.
   int getValue(int& p_iFlag);
