@@ -1,10 +1,12 @@
 #include "Keldial.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -151,6 +153,39 @@ TEST(LoadSetupPathTest, AFileAtRestIsKeptAndAChangeShowsWithinFiftyMilliseconds)
   std::filesystem::remove(setup.path());
   ExpectRead(ReadKey(), 0, kDefault);
 }
+
+// Reads from several threads while the file is renamed over: each gives one
+// of the versions, whole. (Not on Windows, where a rename over a file that a
+// reader holds open may be refused.)
+#if !defined(_WIN32)
+TEST(LoadSetupPathTest, ThreadsReadingWhileTheFileChangesGetWholeVersions) {
+  const std::string one = "PathBdDMoteur=" + std::string(200, 'a') + "\n";
+  const std::string two = "PathBdDMoteur=" + std::string(300, 'b') + "\n";
+  SetupFile setup(one);
+  std::atomic<bool> torn{false};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&] {
+      for (int read = 0; read < 300; ++read) {
+        std::string value;
+        if (LoadSetupPath(kKey, kDefault, value) != 1 ||
+            (value != std::string(200, 'a') && value != std::string(300, 'b'))) {
+          torn = true;
+        }
+      }
+    });
+  }
+  for (int write = 0; write < 20; ++write) {
+    const std::string& next = write % 2 == 0 ? two : one;
+    // Put in place by rename, as a writer that never shows half a file does.
+    const std::string staged = setup.path() + ".new";
+    std::ofstream(staged, std::ios::binary) << next;
+    std::filesystem::rename(staged, setup.path());
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_FALSE(torn);
+}
+#endif
 
 TEST(LoadSetupPathTest, OutputMayBeTheDefaultItself) {
   SetupFile setup("SCHEMNET=NO\n");
