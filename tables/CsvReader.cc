@@ -1,6 +1,9 @@
 #include "CsvReader.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <vector>
 
@@ -75,13 +78,36 @@ class CsvCursor {
     const char* const start = at_;
     const char* const end = end_;
     if (start != end && *start == '"') return false;
-    const char* at = start;
     const char* const stop = static_cast<std::size_t>(end - start) > limit ? start + limit : end;
-    while (at != stop && !IsSpecial(*at)) *out++ = *at++;
+    const char* const at = CopyUnquoted(start, stop, out);
     if (at == stop && at != end && !IsSpecial(*at)) return false;
     field_line_ = line_;
     at_ = at;
     length = static_cast<std::size_t>(at - start);
+    fine =
+        (at == end || *at != '"' || Fail("quote inside an unquoted field")) && Delimit(delimiter);
+    return true;
+  }
+
+  // The common number field, an unquoted integer of up to 9 digits with an
+  // optional minus sign, read in the pass that finds its end: false
+  // (nothing read) for any other field, to be read with NextField.
+  // Otherwise as NextField.
+  bool NextSmallInteger(std::int32_t& value, Delimiter& delimiter, bool& fine) {
+    const char* const start = at_;
+    const char* const end = end_;
+    const char* at = start;
+    const bool negative = at != end && *at == '-';
+    if (negative) ++at;
+    const char* const digits = at;
+    std::int32_t number = 0;
+    while (at != end && static_cast<unsigned char>(*at - '0') < 10 && at - digits < 9) {
+      number = number * 10 + (*at++ - '0');
+    }
+    if (at == digits || (at != end && !IsSpecial(*at))) return false;
+    field_line_ = line_;
+    at_ = at;
+    value = negative ? -number : number;
     fine =
         (at == end || *at != '"' || Fail("quote inside an unquoted field")) && Delimit(delimiter);
     return true;
@@ -93,6 +119,30 @@ class CsvCursor {
 
  private:
   static bool IsSpecial(char c) { return kEndsUnquoted.byte[static_cast<unsigned char>(c)]; }
+
+  // Copies the bytes from `at` to `out` up to the first one that ends an
+  // unquoted field, or up to `stop`; where it stopped. With SSE2, sixteen
+  // bytes at a time while sixteen are left before `stop`, each sixteen
+  // copied whole (the room at `out` reaches as far as `stop`).
+  static const char* CopyUnquoted(const char* at, const char* stop, char* out) {
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; stop - at >= 16; at += 16, out += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+      const __m128i ends = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, line_feed)),
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, carriage_return), _mm_cmpeq_epi8(bytes, quote)));
+      const int mask = _mm_movemask_epi8(ends);
+      if (mask != 0) return at + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (at != stop && !IsSpecial(*at)) *out++ = *at++;
+    return at;
+  }
 
   bool Fail(const std::string& fault) {
     fault_ = fault;
@@ -408,6 +458,16 @@ class CsvStream::Loader {
     std::size_t fields = 0;
     Delimiter delimiter = Delimiter::Comma;
     while (delimiter == Delimiter::Comma) {
+      if (fields < columns.size() && columns[fields].type() == ColumnType::Number) {
+        std::int32_t integer = 0;
+        bool fine = true;
+        if (cursor_.NextSmallInteger(integer, delimiter, fine)) {
+          if (!fine) return FailCursorIn(fields);
+          builder_->AppendInteger(integer);
+          ++fields;
+          continue;
+        }
+      }
       if (fields < columns.size() && columns[fields].type() == ColumnType::Text) {
         std::size_t length = 0;
         bool fine = true;

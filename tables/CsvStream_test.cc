@@ -63,6 +63,44 @@ TEST(CsvStream, ACutAnywhereLoadsAsTheWholeFile) {
   }
 }
 
+TEST(CsvStream, TextsOfEveryLengthAroundSixteenBytesKeepTheirBytes) {
+  // Fields read sixteen bytes at a time: lengths on both sides of each
+  // sixteen, up to the longest short text and past it, each ended by a
+  // comma, a line end or the end of the file, then the same with a quote
+  // or a carriage return at each place of a long field.
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 0; length <= 50; ++length) lengths.push_back(length);
+  for (std::size_t length = 250; length <= 260; ++length) lengths.push_back(length);
+  std::string file = "K,N:number,L\n";
+  std::string expected;
+  for (const std::size_t length : lengths) {
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + (length + i) % 26);
+    file += text + "," + std::to_string(length) + "," + text + "\r\n";
+    expected += "\n" + text + "|" + std::to_string(length) + "|" + text;
+  }
+  std::string error;
+  EXPECT_EQ(Contents(kelbd48f::ReadCsvTable(file, "T.csv", error), error), expected);
+  std::vector<std::size_t> cuts;
+  for (std::size_t cut = 7; cut < file.size(); cut += 13) cuts.push_back(cut);
+  EXPECT_EQ(Streamed(file, cuts), expected);
+  EXPECT_EQ(Streamed(file.substr(0, file.size() - 2), {}), expected);
+
+  for (const std::string stray : {"\"", "\r"}) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string field(40, 'x');
+      field.insert(at, stray);
+      const std::string bad = "K,L\nfirst,row\n" + field + ",y\n";
+      const std::string fault = at == 0 && stray == "\"" ? "quoted field not closed"
+                                : stray == "\""          ? "quote inside an unquoted field"
+                                                : "carriage return not followed by a line feed";
+      const std::string whole = Contents(kelbd48f::ReadCsvTable(bad, "T.csv", error), error);
+      EXPECT_NE(whole.find(fault), std::string::npos) << at << ": " << whole;
+      EXPECT_EQ(Streamed(bad, {at + 10}), whole) << at;
+    }
+  }
+}
+
 TEST(CsvStream, LargeFilesLoadAsTheWholeFileWhateverSizeWasTold) {
   // Files large enough for their rows to be reserved from the system at
   // once (Memory.h): rows that take less room than their text, and rows
@@ -135,7 +173,14 @@ TEST(TableRows, NumbersKeepTheirExactValue) {
                                  "9007199254740993",
                                  "-9223372036854775808",
                                  "9223372036854775807",
-                                 "1e18"};
+                                 "1e18",
+                                 "-0",
+                                 "007",
+                                 "123456789",
+                                 "-123456789",
+                                 "1234567890",
+                                 "-1234567890",
+                                 "00000000001"};
   std::string file = "N:number\n";
   for (const char* number : numbers) file += std::string(number) + "\n";
   std::string error;
