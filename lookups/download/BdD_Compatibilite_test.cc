@@ -408,7 +408,9 @@ TEST_F(BdD_CompatibiliteTest, ChoosesTheFileOfTheBestLevel) {
   const Ecu b{"B", "HB", "S", "FB01.BIN"};
   const std::string ownA = "V1,A,HA,S,FA01.BIN,2,5,a_5.bin\n";
   const std::string ownB = "V1,B,HB,S,FB01.BIN,2,5,b_5.bin\n";
-  const Case cases[] = {
+  // A vector: GCC 12 at -O2 warns, wrongly, that an array of these cases
+  // may be destroyed uninitialized.
+  const std::vector<Case> cases = {
       {"equal levels: no download",
        ownA,
        {a},

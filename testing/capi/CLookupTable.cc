@@ -87,9 +87,12 @@ std::int32_t CallFunction(H* handle, Value* const* values) {
 template <auto... F>
 std::vector<Kind> KindsOf() {
   std::vector<Kind> kinds;
-  (kinds.insert(kinds.end(), Function<decltype(F)>::kinds.begin(),
-                Function<decltype(F)>::kinds.end()),
-   ...);
+  // Kind by kind: the kinds of a function without parameters are an empty
+  // std::array, whose range a bulk insert would copy from a null pointer.
+  const auto append = [&kinds](const auto& more) {
+    for (const Kind kind : more) kinds.push_back(kind);
+  };
+  (append(Function<decltype(F)>::kinds), ...);
   return kinds;
 }
 
