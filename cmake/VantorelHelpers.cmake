@@ -36,3 +36,30 @@ function(vantorel_lookup_subsystem)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/BdD_*.h)
   vantorel_public_headers(${headers})
 endfunction()
+
+# vantorel_export_only(TARGET [CXX GLOB...] [C GLOB...]): on ELF platforms the
+# shared library TARGET exports only the names that match one of the globs
+# (C++ names as they read demangled, "BdD_*"; C names as they are), through
+# a linker version script. The names are ours; what is exported among them
+# is what the headers mark (the export macros). What the script keeps
+# inside is the instances of the standard library's templates, which GCC
+# gives default visibility whatever the build asks.
+function(vantorel_export_only target)
+  if(WIN32 OR APPLE)
+    return()
+  endif()
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "CXX;C")
+  set(script "{\n  global:\n")
+  if(arg_CXX)
+    list(JOIN arg_CXX "; " globs)
+    string(APPEND script "    extern \"C++\" { ${globs}; };\n")
+  endif()
+  foreach(glob ${arg_C})
+    string(APPEND script "    ${glob};\n")
+  endforeach()
+  string(APPEND script "  local: *;\n};\n")
+  set(file ${PROJECT_BINARY_DIR}/exports/${target}.map)
+  file(CONFIGURE OUTPUT ${file} CONTENT "${script}")
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${file}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
+endfunction()

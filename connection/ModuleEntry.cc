@@ -6,7 +6,7 @@
 
 #include "Trace.h"
 
-int Vantorel_ModuleEntry(unsigned long reason) {
+int ModuleEntry(unsigned long reason) {
   switch (reason) {
     case kModuleProcessAttach:
       TraceMessage("Vantorel.DLL DLL_PROCESS_ATTACH (empty)\n");
@@ -20,17 +20,22 @@ int Vantorel_ModuleEntry(unsigned long reason) {
   return 1;
 }
 
+const Vantorel_Hooks& Vantorel_TestHooks() {
+  static const Vantorel_Hooks hooks = {&ModuleEntry};
+  return hooks;
+}
+
 #if defined(_WIN32)
 #include <windows.h>
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  return Vantorel_ModuleEntry(reason) ? TRUE : FALSE;
+  return ModuleEntry(reason) ? TRUE : FALSE;
 }
 #else
 __attribute__((constructor)) static void VantorelLoaded() {
-  Vantorel_ModuleEntry(kModuleProcessAttach);
+  ModuleEntry(kModuleProcessAttach);
 }
 __attribute__((destructor)) static void VantorelUnloaded() {
-  Vantorel_ModuleEntry(kModuleProcessDetach);
+  ModuleEntry(kModuleProcessDetach);
 }
 #endif

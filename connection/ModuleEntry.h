@@ -14,7 +14,18 @@ constexpr unsigned long kModuleThreadDetach = 3;
 // Sends "Vantorel.DLL DLL_PROCESS_ATTACH (empty)\n" for a process attach and
 // "Vantorel.DLL DLL_PROCESS_DETACH (empty)\n" for a process detach; nothing
 // for any other reason. Always 1, so loading never fails on its account.
-// Exported so that tests can call it with every reason.
-VANTOREL_API int Vantorel_ModuleEntry(unsigned long reason);
+int ModuleEntry(unsigned long reason);
+
+// The library's one entry for tests, outside its interface: what tests call
+// that no application does. Exported; this header is private.
+struct Vantorel_Hooks {
+  int (*moduleEntry)(unsigned long reason);  // ModuleEntry, with any reason
+};
+VANTOREL_API const Vantorel_Hooks& Vantorel_TestHooks();
+
+// The module entry as tests call it, through Vantorel_TestHooks().
+inline int Vantorel_ModuleEntry(unsigned long reason) {
+  return Vantorel_TestHooks().moduleEntry(reason);
+}
 
 #endif  // VANTOREL_CONNECTION_MODULEENTRY_H_

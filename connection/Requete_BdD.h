@@ -22,12 +22,12 @@
 class QueryObject;
 class SqlBuffer;
 
-class VANTOREL_API Requete_BdD {
+class Requete_BdD {
  public:
   // Closed, with an empty path.
-  Requete_BdD();
+  VANTOREL_API Requete_BdD();
   // close(), then releases the path.
-  ~Requete_BdD();
+  VANTOREL_API ~Requete_BdD();
   Requete_BdD(const Requete_BdD&) = delete;
   Requete_BdD& operator=(const Requete_BdD&) = delete;
 
@@ -35,12 +35,12 @@ class VANTOREL_API Requete_BdD {
   // or, when `path` is empty, on the set-up's "PathBdDMoteur=" entry
   // (default "C:\PELKARO"). 1 when a database handle was made (the directory
   // is not checked), 0 when none could be made (the instance stays closed).
-  int open(const std::string& path);
+  VANTOREL_API int open(const std::string& path);
   // 1 when a database handle exists, else 0.
-  int isOpen();
+  VANTOREL_API int isOpen();
   // Destroys the query object, then the database handle. Always 1; does
   // nothing on a closed instance. m_sChemin keeps the last path.
-  int close();
+  VANTOREL_API int close();
 
   std::string m_sChemin;   // the database directory
   CDatabase_48F* m_pBase;  // owned; null when closed
@@ -60,6 +60,10 @@ class VANTOREL_API Requete_BdD {
   // A lookup of another shape works through a QueryObject (QueryObject.h),
   // the scope guard that releases the query object on every path, inside
   // guarded() so that no exception leaves the exported method.
+  //
+  // Of these helpers the library exports the three single-row lookups only,
+  // which a class derived outside it can call with the public headers alone;
+  // the rest works with the library's private QueryObject and stays inside.
 
   // The SQL text of a helper's query, joined inside the helper, so that an
   // allocation that fails while it is joined answers as a query that did not
@@ -101,17 +105,18 @@ class VANTOREL_API Requete_BdD {
   // query object: 0, `value` unchanged; `sql` ran and gave exactly one row:
   // `column` of that row into `value`, 1; otherwise `value` = "", 0. The
   // query object never outlives the call.
-  int lookupSingleRow(const SqlSource& sql, const char* column, std::string& value);
+  VANTOREL_API int lookupSingleRow(const SqlSource& sql, const char* column, std::string& value);
   // The same with the short trace pattern: `entryText` first, "erreur1\n" /
   // "erreur2\n" on the early failures, "resultat :", the value, "\n" on
   // success, "Requete KO\n" after a failed query or row count.
-  int lookupSingleRowTraced(const char* entryText, const SqlSource& sql, const char* column,
-                            std::string& value);
+  VANTOREL_API int lookupSingleRowTraced(const char* entryText, const SqlSource& sql,
+                                         const char* column, std::string& value);
   // The same with `entryText` as its only trace, and `value` set to `missing`
   // instead of "" after a failed query or row count (the early failures still
   // leave it unchanged).
-  int lookupSingleRowWithEntry(const char* entryText, const SqlSource& sql, const char* column,
-                               std::string& value, const char* missing = "");
+  VANTOREL_API int lookupSingleRowWithEntry(const char* entryText, const SqlSource& sql,
+                                            const char* column, std::string& value,
+                                            const char* missing = "");
 
   // What a lookup of the prefixed trace frame states about itself. Each
   // trace of the frame is one message: the method's name with ": " (`name`)

@@ -1,6 +1,7 @@
 // DatabaseSchema: every table and column of an engine database that the
 // lookups read, with the column types they work with and the lookups that
-// read each. Tools check a database directory against it.
+// read each. The tool checks a database directory against it; it is compiled
+// into the tool, not exported by the library.
 //
 //   for (const SchemaTable& table : DatabaseSchema()) {
 //     // table.name: "BUR_VEH" (the file BUR_VEH.csv)
@@ -16,8 +17,6 @@
 #define VANTOREL_LOOKUPS_DATABASESCHEMA_H_
 
 #include <vector>
-
-#include "VantorelApi.h"
 
 // The column types that fit, as a set of these bits.
 enum SchemaType : unsigned {
@@ -39,6 +38,6 @@ struct SchemaTable {
 };
 
 // Every table the lookups read, each with the columns they use.
-VANTOREL_API const std::vector<SchemaTable>& DatabaseSchema();
+const std::vector<SchemaTable>& DatabaseSchema();
 
 #endif  // VANTOREL_LOOKUPS_DATABASESCHEMA_H_

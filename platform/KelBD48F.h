@@ -152,18 +152,38 @@ using KelObserver = void (*)(KelEvent event, const char* text, void* context);
 // freed); must not be called from within the observer.
 KELBD48F_API void KelBD48F_SetObserver(KelObserver observer, void* context);
 
+// Hooks for tests, outside the interface an application uses: they make a
+// working engine fail on demand and count its objects. The engine exports
+// them through one entry, KelBD48F_TestHooks(); the functions below call
+// through it.
+struct KelBD48F_Hooks {
+  void (*failNextAllocations)(int databases, int tables);
+  void (*failNthQuery)(int n);
+  int (*liveDatabases)();
+  int (*liveTables)();
+};
+KELBD48F_API const KelBD48F_Hooks& KelBD48F_TestHooks();
+
 // The next `databases` handle allocations and the next `tables` query-object
 // allocations made with new (std::nothrow) return nullptr; (0, 0) clears both.
 // A failed allocation sends no observer event.
-KELBD48F_API void KelBD48F_FailNextAllocations(int databases, int tables);
+inline void KelBD48F_FailNextAllocations(int databases, int tables) {
+  KelBD48F_TestHooks().failNextAllocations(databases, tables);
+}
 // The `n`-th ExecQuery from now (1 for the next one), on any handle, returns
 // 0 without running, with the error text "query failed on demand"; 0 clears.
 // For tests of what a caller does when one of its queries does not run.
-KELBD48F_API void KelBD48F_FailNthQuery(int n);
+inline void KelBD48F_FailNthQuery(int n) {
+  KelBD48F_TestHooks().failNthQuery(n);
+}
 
 // Objects alive now, for leak and ownership checks.
-KELBD48F_API int KelBD48F_LiveDatabases();
-KELBD48F_API int KelBD48F_LiveTables();
+inline int KelBD48F_LiveDatabases() {
+  return KelBD48F_TestHooks().liveDatabases();
+}
+inline int KelBD48F_LiveTables() {
+  return KelBD48F_TestHooks().liveTables();
+}
 
 // The error text of the last ExecQuery of the calling thread that returned
 // 0, "" when its last ExecQuery ran (or it made none): for tools that watch

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// Marks each exported function one by one: the public members of the
+// exported classes and the library's functions. No class is exported whole,
+// which would export its private helpers with it.
 #if defined(_WIN32)
 #if defined(VANTOREL_BUILDING)
 #define VANTOREL_API __declspec(dllexport)

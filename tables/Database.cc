@@ -610,20 +610,30 @@ void KelBD48F_SetObserver(KelObserver observer, void* context) {
   target.set.store(observer != nullptr, std::memory_order_release);
 }
 
-void KelBD48F_FailNextAllocations(int databases, int tables) {
+namespace {
+
+void FailNextAllocations(int databases, int tables) {
   kelbd48f::failing_databases = databases > 0 ? databases : 0;
   kelbd48f::failing_tables = tables > 0 ? tables : 0;
 }
 
-void KelBD48F_FailNthQuery(int n) {
+void FailNthQuery(int n) {
   kelbd48f::failing_query = n > 0 ? n : 0;
 }
 
-int KelBD48F_LiveDatabases() {
+int LiveDatabases() {
   return kelbd48f::live_databases.Total();
 }
-int KelBD48F_LiveTables() {
+int LiveTables() {
   return kelbd48f::live_tables.Total();
+}
+
+}  // namespace
+
+const KelBD48F_Hooks& KelBD48F_TestHooks() {
+  static const KelBD48F_Hooks hooks = {&FailNextAllocations, &FailNthQuery, &LiveDatabases,
+                                       &LiveTables};
+  return hooks;
 }
 
 const char* KelBD48F_LastErrorText() {

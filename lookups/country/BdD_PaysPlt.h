@@ -22,7 +22,7 @@
 #include "Requete_BdD.h"
 #include "VantorelApi.h"
 
-class VANTOREL_API BdD_PaysPlt : public Requete_BdD {
+class BdD_PaysPlt : public Requete_BdD {
  public:
   // SELECT PF PF, CODE_LGE LG FROM Pays_plt WHERE CODE_PAY = '<p_sCodePays>'
   // One row: its PF, whatever its language. Several rows: the PF of the
@@ -38,8 +38,8 @@ class VANTOREL_API BdD_PaysPlt : public Requete_BdD {
   // capital F: "BdD_PaysPlt::getNomPF: OK '", p_sNomPf, "'\n" for one row,
   // "BdD_PaysPlt::getNomPF: process KO\n" for none, "BdD_PaysPlt::getNomPF:
   // Erreur requete KO\n". Several rows add only the fall-back's traces.
-  int getNomPf(const std::string& p_sCodePays, const std::string& p_sCodeLangue,
-               std::string& p_sNomPf);
+  VANTOREL_API int getNomPf(const std::string& p_sCodePays, const std::string& p_sCodeLangue,
+                            std::string& p_sNomPf);
 
   // SELECT PF PF FROM Pays_plt WHERE CODE_LGE = '<p_sCodeLangue>'
   // One row or more: the first row's PF, traced
@@ -47,7 +47,7 @@ class VANTOREL_API BdD_PaysPlt : public Requete_BdD {
   // p_sNomPf = "", "...process KO\n", 1. A query that did not run:
   // p_sNomPf = "", "...Erreur requete KO\n", 0. Closed instance or no query
   // object: the frame's trace, 0, p_sNomPf unchanged. No entry trace.
-  int getNomPfPourUneLangue(const std::string& p_sCodeLangue, std::string& p_sNomPf);
+  VANTOREL_API int getNomPfPourUneLangue(const std::string& p_sCodeLangue, std::string& p_sNomPf);
 
   // SELECT NOM_DICO FROM Pays_plt WHERE CODE_PAY = '<p_sCodePays>'
   // A query that ran: NOM_DICO of its first row, whatever the row count,
@@ -57,14 +57,14 @@ class VANTOREL_API BdD_PaysPlt : public Requete_BdD {
   // Closed instance ("...Erreur isOpen=FALSE\n") or no query object (no
   // trace): 0, p_sNomDico unchanged. Traces "BdD_PaysPlt::getPaysDico: '",
   // p_sCodePays, "'\n" first.
-  int getPaysDico(const std::string& p_sCodePays, std::string& p_sNomDico);
+  VANTOREL_API int getPaysDico(const std::string& p_sCodePays, std::string& p_sNomDico);
 
   // SELECT DISTINCT CODE_PAY FROM Pays_plt
   // Empties p_tvsPays first, then appends CODE_PAY of every row in the
   // engine's order; 1 when the query ran (the array may stay empty), 0
   // otherwise with the array empty. Traces "BdD_PaysPlt::getListePays\n",
   // then "Requete OK\n", each code followed by "|", and "\n".
-  int getListePays(StringArray& p_tvsPays);
+  VANTOREL_API int getListePays(StringArray& p_tvsPays);
 
   // SELECT PF PF, CODE_LGE LG FROM Pays_plt WHERE CODE_PAY = '<p_sCodePays>'
   // Empties p_tvsLangues first, then appends LG of every row in the
@@ -73,8 +73,9 @@ class VANTOREL_API BdD_PaysPlt : public Requete_BdD {
   // with the array empty. Traces "BdD_PaysPlt::getListeLanguesToPays\n",
   // then "Requete OK\n", each language followed by "|", the appended
   // language (no "|"), and "\n".
-  int getListeLanguesPourUnPays(const std::string& p_sCodePays, const std::string& p_sCodeLangue,
-                                StringArray& p_tvsLangues);
+  VANTOREL_API int getListeLanguesPourUnPays(const std::string& p_sCodePays,
+                                             const std::string& p_sCodeLangue,
+                                             StringArray& p_tvsLangues);
 };
 
 #endif  // VANTOREL_LOOKUPS_COUNTRY_BDD_PAYSPLT_H_

@@ -14,7 +14,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_PlateFrm : public Requete_BdD {
+class BdD_PlateFrm : public Requete_BdD {
  public:
   // SELECT PF, CODE_APP, MAIL, MAIL_COMPL FROM PLATEFRM WHERE PF = '<p_sPf>'
   // (p_sPf as given: single quotes doubled, nothing trimmed).
@@ -26,8 +26,8 @@ class VANTOREL_API BdD_PlateFrm : public Requete_BdD {
   // isOpen=FALSE\n") or no query object ("...Erreur allocation table\n"): 0,
   // the three unchanged. Every call first traces "BdD_PlateFrm::getPfInfo:
   // '", p_sPf, "'\n".
-  int getPfInfo(const std::string& p_sPf, std::string& p_sCodeApp, std::string& p_sMail,
-                std::string& p_sMailCompl);
+  VANTOREL_API int getPfInfo(const std::string& p_sPf, std::string& p_sCodeApp,
+                             std::string& p_sMail, std::string& p_sMailCompl);
 };
 
 #endif  // VANTOREL_LOOKUPS_COUNTRY_BDD_PLATEFRM_H_

@@ -20,7 +20,7 @@
 #include "Requete_BdD.h"
 #include "VantorelApi.h"
 
-class VANTOREL_API BdD_Compatibilite : public Requete_BdD {
+class BdD_Compatibilite : public Requete_BdD {
  public:
   // Element i of p_tvsIEAs, p_tvsRefHard, p_tvsRefSoft and p_tvsFSAVs
   // describes system i; the arrays are read, never changed. The result says
@@ -63,10 +63,11 @@ class VANTOREL_API BdD_Compatibilite : public Requete_BdD {
   //     (NOMDUFICHI). A name of fewer than 4 characters matches no row. A
   //     system without a current level (query 4 failed or found no row) is
   //     not downloaded: its rows are not walked.
-  int checkCompatibility(const std::string& p_sVehicule, const StringArray& p_tvsIEAs,
-                         const StringArray& p_tvsRefHard, const StringArray& p_tvsRefSoft,
-                         const StringArray& p_tvsFSAVs, std::string& p_sFichiers,
-                         int& p_iTelechargeable);
+  VANTOREL_API int checkCompatibility(const std::string& p_sVehicule, const StringArray& p_tvsIEAs,
+                                      const StringArray& p_tvsRefHard,
+                                      const StringArray& p_tvsRefSoft,
+                                      const StringArray& p_tvsFSAVs, std::string& p_sFichiers,
+                                      int& p_iTelechargeable);
 };
 
 #endif  // VANTOREL_LOOKUPS_DOWNLOAD_BDD_COMPATIBILITE_H_

@@ -18,7 +18,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_Dependance : public Requete_BdD {
+class BdD_Dependance : public Requete_BdD {
  public:
   // Whether the internal name is listed with the system. Runs (CR LF inside
   // the text included)
@@ -29,7 +29,7 @@ class VANTOREL_API BdD_Dependance : public Requete_BdD {
   // Traces "BdD_Dependance::isSystemUsingGdC: ", p_sNomInterne, ", ", p_sIEA,
   // "\n", then (once a query object exists) the SQL text, and "Requete OK\n"
   // when the query ran.
-  int isSystemUsingGdC(const std::string& p_sNomInterne, const std::string& p_sIEA);
+  VANTOREL_API int isSystemUsingGdC(const std::string& p_sNomInterne, const std::string& p_sIEA);
 
   // The systems that share p_sIEA's dependency group in the vehicle. Runs
   //   SELECT VEHICULE, IEA, IDGRPIEA FROM depend WHERE VEHICULE = '<p_sVehicule>'
@@ -47,8 +47,8 @@ class VANTOREL_API BdD_Dependance : public Requete_BdD {
   // "\n"; the first SQL text; "Requete OK\n"; "IdGrpIEA: ", group, "\n";
   // "Requete 2: ", the second SQL text, "\n"; "Requete OK\n"; "Reponse: ",
   // p_sIEAs, "\n", as far as the call gets.
-  int getDependancies(const std::string& p_sVehicule, const std::string& p_sIEA, int& p_iNbIEAs,
-                      std::string& p_sIEAs);
+  VANTOREL_API int getDependancies(const std::string& p_sVehicule, const std::string& p_sIEA,
+                                   int& p_iNbIEAs, std::string& p_sIEAs);
 };
 
 #endif  // VANTOREL_LOOKUPS_DOWNLOAD_BDD_DEPENDANCE_H_

@@ -12,7 +12,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_DescripTchgt : public Requete_BdD {
+class BdD_DescripTchgt : public Requete_BdD {
  public:
   // SELECT DESCRIPT FROM DESCTLCH WHERE VEHICULE = '<p_sVehicule>'
   // AND FSAV = '<p_sFSAV>' AND EDITION = '<p_sEdition>' AND REFLOG = '<p_sRefLog>'
@@ -20,9 +20,11 @@ class VANTOREL_API BdD_DescripTchgt : public Requete_BdD {
   // several rows or a query that did not run: p_sDescription = "", 0. Closed
   // instance or no query object: 0, p_sDescription unchanged. Short trace
   // pattern with the entry text "BdD_DescripTchgt::getDescriptionTelechargement\n".
-  int getDescriptionTelechargement(const std::string& p_sVehicule, const std::string& p_sFSAV,
-                                   const std::string& p_sEdition, const std::string& p_sRefLog,
-                                   std::string& p_sDescription);
+  VANTOREL_API int getDescriptionTelechargement(const std::string& p_sVehicule,
+                                                const std::string& p_sFSAV,
+                                                const std::string& p_sEdition,
+                                                const std::string& p_sRefLog,
+                                                std::string& p_sDescription);
 };
 
 #endif  // VANTOREL_LOOKUPS_DOWNLOAD_BDD_DESCRIPTCHGT_H_

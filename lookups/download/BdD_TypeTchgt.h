@@ -11,7 +11,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_TypeTchgt : public Requete_BdD {
+class BdD_TypeTchgt : public Requete_BdD {
  public:
   // SELECT TYPETLCH FROM CALCTLCH WHERE VEHICULE = '<p_sVehicule>'
   // AND NOMECU = '<p_sNomEcu>'
@@ -19,8 +19,8 @@ class VANTOREL_API BdD_TypeTchgt : public Requete_BdD {
   // did not run: p_sTypeTchgt = "", 0. Closed instance or no query object:
   // 0, p_sTypeTchgt unchanged. Short trace pattern with the entry text
   // "BdD_TypeTchgt::getTypeTelechargement\n".
-  int getTypeTelechargement(const std::string& p_sVehicule, const std::string& p_sNomEcu,
-                            std::string& p_sTypeTchgt);
+  VANTOREL_API int getTypeTelechargement(const std::string& p_sVehicule,
+                                         const std::string& p_sNomEcu, std::string& p_sTypeTchgt);
 };
 
 #endif  // VANTOREL_LOOKUPS_DOWNLOAD_BDD_TYPETCHGT_H_

@@ -18,7 +18,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_Famille : public Requete_BdD {
+class BdD_Famille : public Requete_BdD {
  public:
   // The generic labels of every family of p_tvsFamilles, in one query (no
   // blank between ")" and AND; an empty array gives "()", which the engine
@@ -35,14 +35,14 @@ class VANTOREL_API BdD_Famille : public Requete_BdD {
   // unchanged. p_tvsFamilles is only read.
   // Traces "BdD_Famille::getLibellesFamilles\n", and on success "Familles: ",
   // the labels, "\n".
-  int getLibellesFamilles(const StringArray& p_tvsFamilles, std::string& p_sLibelles);
+  VANTOREL_API int getLibellesFamilles(const StringArray& p_tvsFamilles, std::string& p_sLibelles);
 
   // The label of p_sFamille for p_sVehicule: LibelleFamille with the
   // vehicle, and when that fails and p_sVehicule is not empty, LibelleFamille
   // with "" (the generic row). Result and p_sLibelle as the last call left
   // them. Traces "BdD_Famille::getLibelleFamille\n", then each call's traces.
-  int getLibelleFamille(const std::string& p_sFamille, std::string& p_sLibelle,
-                        const std::string& p_sVehicule);
+  VANTOREL_API int getLibelleFamille(const std::string& p_sFamille, std::string& p_sLibelle,
+                                     const std::string& p_sVehicule);
 
   // The label of p_sFamille in the row of exactly p_sVehicule ("" for the
   // generic row):
@@ -53,8 +53,8 @@ class VANTOREL_API BdD_Famille : public Requete_BdD {
   // 0. Closed instance: 0, p_sLibelle unchanged.
   // Traces "BdD_Famille::getLibelleFamille\n", and when found "Familles: '",
   // the label, "'\n".
-  int LibelleFamille(const std::string& p_sFamille, std::string& p_sLibelle,
-                     const std::string& p_sVehicule);
+  VANTOREL_API int LibelleFamille(const std::string& p_sFamille, std::string& p_sLibelle,
+                                  const std::string& p_sVehicule);
 
   // The bitmap path of p_sFamille, from its generic row only:
   //   SELECT NomFamille, Bmp_TG FROM CFAMILLE WHERE NomFamille = '<p_sFamille>'AND VEHICULE = ''
@@ -63,7 +63,7 @@ class VANTOREL_API BdD_Famille : public Requete_BdD {
   // object: 0, p_sCheminBmp unchanged.
   // Traces "BdD_Famille::getNomBmpTGFromFamille\n", and when found
   // "CheminBmpTG:", the path, "\n".
-  int getNomBmpTGFromFamille(const std::string& p_sFamille, std::string& p_sCheminBmp);
+  VANTOREL_API int getNomBmpTGFromFamille(const std::string& p_sFamille, std::string& p_sCheminBmp);
 };
 
 #endif  // VANTOREL_LOOKUPS_FAULTS_BDD_FAMILLE_H_

@@ -19,13 +19,13 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_JDD : public Requete_BdD {
+class BdD_JDD : public Requete_BdD {
  public:
   // SELECT JDD_P1 FROM INTNAME WHERE NOM_INT = '<p_sNomInterne>'
   // One row or more: JDD_P1 of the first row, 1 for true, 0 for false (or no
   // value). No row, a query that did not run, a closed instance: 0.
   // Traces "BdD_JDD::getJDDPhase\n" only.
-  int getJDDPhase(const std::string& p_sNomInterne);
+  VANTOREL_API int getJDDPhase(const std::string& p_sNomInterne);
 
   // The text of a fault code for an ECU of a vehicle; the parameters come in
   // another order than the conditions (no blank before either AND):
@@ -33,13 +33,15 @@ class VANTOREL_API BdD_JDD : public Requete_BdD {
   //   NOM_GPC2_VEH = '<p_sVehicule>'AND CODE_UCE = '<p_sCodeUCE>'
   // Exactly one distinct text: that text; none or several: "".
   // Traces "BdD_JDD::getCodeDefautPhrase\n" only.
-  std::string getPhraseCodeDefaut(const std::string& p_sCodeDefaut, const std::string& p_sCodeUCE,
-                                  const std::string& p_sVehicule);
+  VANTOREL_API std::string getPhraseCodeDefaut(const std::string& p_sCodeDefaut,
+                                               const std::string& p_sCodeUCE,
+                                               const std::string& p_sVehicule);
 
   // The same for the family, with FAMILLE in place of LIBELLE.
   // Traces "BdD_JDD::getCodeDefautFamille\n" only.
-  std::string getFamilleCodeDefaut(const std::string& p_sCodeDefaut, const std::string& p_sCodeUCE,
-                                   const std::string& p_sVehicule);
+  VANTOREL_API std::string getFamilleCodeDefaut(const std::string& p_sCodeDefaut,
+                                                const std::string& p_sCodeUCE,
+                                                const std::string& p_sVehicule);
 
   // Every family of a vehicle, in the engine's row order, each followed by
   // ",", the last one too ("AIR,CARBURANT,"); "" for no row or a query that
@@ -49,7 +51,7 @@ class VANTOREL_API BdD_JDD : public Requete_BdD {
   // "getFamilleFromVehicule::szVal:'", the family, "'\n", then
   // "getFamilleFromVehicule::famileVehicule:'", the list, "'\n" (also for
   // no row).
-  std::string getFamilleFromVehicule(std::string p_sVehicule);
+  VANTOREL_API std::string getFamilleFromVehicule(std::string p_sVehicule);
 
  private:
   // Both fault-code lookups: `entryText`, then `select` followed by the

@@ -19,12 +19,12 @@
 
 #include "TwoStepLookup.h"
 
-class VANTOREL_API BdD_LectDefCompatibility : public TwoStepLookup {
+class BdD_LectDefCompatibility : public TwoStepLookup {
  public:
   // Runs p_sSql as it is. Closed instance or no query object made: 0, none
   // held. Otherwise ExecQuery's value (1 when the query ran), and the query
   // object stays held for getValue, also when the query did not run.
-  int runQuery(const std::string& p_sSql);
+  VANTOREL_API int runQuery(const std::string& p_sSql);
 
   // Reads the logical column p_sColonne from the result runQuery left, then
   // destroys that query object. p_iFlag is first set to 0; with two rows or
@@ -35,18 +35,18 @@ class VANTOREL_API BdD_LectDefCompatibility : public TwoStepLookup {
   // run).
   // With no query object held (runQuery not called, failed early, or
   // getValue already ran): 0, p_iFlag unchanged, no engine call.
-  int getValue(const std::string& p_sColonne, int& p_iFlag);
+  VANTOREL_API int getValue(const std::string& p_sColonne, int& p_iFlag);
 
   // runQuery with
   //   SELECT VEH, EcuLectDef FROM LECTDEF WHERE VEH='<p_sVehicule>' OR VEH='GEN'
   // then getValue("EcuLectDef", p_iFlag), whatever runQuery gave. 1 when the
   // query ran, also when neither row exists (p_iFlag 0); else 0. On a closed
   // instance or without a query object p_iFlag keeps the caller's value.
-  int isNewLectDefEcuCompatible(const std::string& p_sVehicule, int& p_iFlag);
+  VANTOREL_API int isNewLectDefEcuCompatible(const std::string& p_sVehicule, int& p_iFlag);
 
   // The same with VehLectDef (note the blanks around the first "="):
   //   SELECT VEH, VehLectDef FROM LECTDEF WHERE VEH = '<p_sVehicule>' OR VEH='GEN'
-  int isNewLectDefVehCompatible(const std::string& p_sVehicule, int& p_iFlag);
+  VANTOREL_API int isNewLectDefVehCompatible(const std::string& p_sVehicule, int& p_iFlag);
 
  private:
   // Both flag methods: runQuery with `select`, the vehicle and the GEN

@@ -15,7 +15,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_MenuLectDef : public Requete_BdD {
+class BdD_MenuLectDef : public Requete_BdD {
  public:
   // Runs, on one query object, as far as needed:
   //   SELECT MENU FROM MENU_DEF WHERE NOMINTERNE = '<p_sNomInterne>' AND CALCULO = '<p_sCalculo>'
@@ -31,8 +31,8 @@ class VANTOREL_API BdD_MenuLectDef : public Requete_BdD {
   // Traces "BdD_MenuLectDef::getNomMenu\n", then "erreur1\n" (closed) or
   // "erreur2\n" (no query object), or "resultat :", the menu, "\n" when
   // found, or "resultat: '", "", "'\n" after a failure.
-  int getNomMenu(const std::string& p_sNomInterne, const std::string& p_sCalculo,
-                 const std::string& p_sTypeMoteur, std::string& p_sMenu);
+  VANTOREL_API int getNomMenu(const std::string& p_sNomInterne, const std::string& p_sCalculo,
+                              const std::string& p_sTypeMoteur, std::string& p_sMenu);
 };
 
 #endif  // VANTOREL_LOOKUPS_FAULTS_BDD_MENULECTDEF_H_

@@ -10,7 +10,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_Menu_Lock : public Requete_BdD {
+class BdD_Menu_Lock : public Requete_BdD {
  public:
   // SELECT NAME FROM MENULOCK WHERE NAME = '<p_sMenu>'
   // One row or more: 1 (a name listed twice is still one listing). No row:
@@ -18,7 +18,7 @@ class VANTOREL_API BdD_Menu_Lock : public Requete_BdD {
   // give 0; the traces tell the cases apart: "BdD_Menu_Lock::isLock\n", then
   // "erreur1\n" (closed), "erreur2\n" (no query object), "Menu Locke\n"
   // (listed), "Menu non Locke\n" (not listed), or nothing more (not run).
-  int isLock(const std::string& p_sMenu);
+  VANTOREL_API int isLock(const std::string& p_sMenu);
 };
 
 #endif  // VANTOREL_LOOKUPS_FAULTS_BDD_MENU_LOCK_H_

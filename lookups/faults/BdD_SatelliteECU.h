@@ -18,12 +18,12 @@
 
 #include "TwoStepLookup.h"
 
-class VANTOREL_API BdD_SatelliteECU : public TwoStepLookup {
+class BdD_SatelliteECU : public TwoStepLookup {
  public:
   // Runs p_sSql as it is. Closed instance or no query object made: 0, none
   // held. Otherwise ExecQuery's value (1 when the query ran), and the query
   // object stays held for getValue, also when the query did not run.
-  int runQuery(const std::string& p_sSql);
+  VANTOREL_API int runQuery(const std::string& p_sSql);
 
   // Reads IS_SAT of the first row of the result runQuery left, then destroys
   // that query object. p_iFlag is first set to 1 and stays 1 when there is
@@ -32,14 +32,15 @@ class VANTOREL_API BdD_SatelliteECU : public TwoStepLookup {
   // for a query that did not run).
   // With no query object held (runQuery not called, failed early, or
   // getValue already ran): 0, p_iFlag unchanged, no engine call.
-  int getValue(int& p_iFlag);
+  VANTOREL_API int getValue(int& p_iFlag);
 
   // runQuery with (blanks around the first "=" only)
   //   SELECT IS_SAT FROM SATELLIT WHERE VEH = '<p_sVehicule>' AND FAMNAME='<p_sFamille>'
   // then getValue(p_iFlag), whatever runQuery gave. 1 when the query ran,
   // also when no row exists (p_iFlag 1); else 0. On a closed instance or
   // without a query object p_iFlag keeps the caller's value.
-  int isSatelliteEcu(const std::string& p_sVehicule, const std::string& p_sFamille, int& p_iFlag);
+  VANTOREL_API int isSatelliteEcu(const std::string& p_sVehicule, const std::string& p_sFamille,
+                                  int& p_iFlag);
 };
 
 #endif  // VANTOREL_LOOKUPS_FAULTS_BDD_SATELLITEECU_H_

@@ -12,6 +12,7 @@
 //
 // Between the two steps no other method may run on the instance: every
 // lookup, close() and the destructor destroy a held query object first.
+// The class is the library's own frame: none of it is exported.
 #ifndef VANTOREL_LOOKUPS_FAULTS_TWOSTEPLOOKUP_H_
 #define VANTOREL_LOOKUPS_FAULTS_TWOSTEPLOOKUP_H_
 
@@ -19,7 +20,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API TwoStepLookup : public Requete_BdD {
+class TwoStepLookup : public Requete_BdD {
  protected:
   TwoStepLookup() = default;
 

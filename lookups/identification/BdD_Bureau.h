@@ -20,25 +20,25 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_Bureau : public Requete_BdD {
+class BdD_Bureau : public Requete_BdD {
  public:
   // SELECT NOMVEH FROM BUR_VEH WHERE CODE_VEH = '<p_sCodeVeh>'
   // 1 row: p_sNomVeh = NOMVEH, 1. 0 or several rows: p_sNomVeh = "", 0.
-  int getVehicule(const std::string& p_sCodeVeh, std::string& p_sNomVeh);
+  VANTOREL_API int getVehicule(const std::string& p_sCodeVeh, std::string& p_sNomVeh);
 
   // SELECT NOMINTERNE FROM BUR_VEH WHERE CODE_VEH = '<p_sCodeVeh>'
   // 1 row: p_sNomInterne = NOMINTERNE, 1. 0 or several rows: p_sNomInterne = "", 0.
-  int getNomInterneVehicule(const std::string& p_sCodeVeh, std::string& p_sNomInterne);
+  VANTOREL_API int getNomInterneVehicule(const std::string& p_sCodeVeh, std::string& p_sNomInterne);
 
   // SELECT LANGUE FROM BUR_LANG WHERE CODE_LANG = '<p_sCodeLangue>'
   // 1 row: p_sLangue = LANGUE, 1. 0 or several rows: p_sLangue = "", 0.
-  int getLangue(const std::string& p_sCodeLangue, std::string& p_sLangue);
+  VANTOREL_API int getLangue(const std::string& p_sCodeLangue, std::string& p_sLangue);
 
   // The reverse of getLangue; note the out-parameter comes first.
   // SELECT CODE_LANG FROM BUR_LANG WHERE LANGUE = '<p_sLangue>'
   // 1 row: p_sCodeLangue = CODE_LANG, 1. 0 or several rows: p_sCodeLangue = "", 0.
   // p_sLangue is never modified.
-  int getCodeJava(std::string& p_sCodeLangue, const std::string& p_sLangue);
+  VANTOREL_API int getCodeJava(std::string& p_sCodeLangue, const std::string& p_sLangue);
 };
 
 #endif  // VANTOREL_LOOKUPS_IDENTIFICATION_BDD_BUREAU_H_

@@ -16,7 +16,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_CodeAssocieVIN : public Requete_BdD {
+class BdD_CodeAssocieVIN : public Requete_BdD {
  public:
   // Runs
   //   SELECT PROJECT, OUTLINE FROM CODEPRJT WHERE VIN_VEH = '<p_sVIN>'
@@ -31,8 +31,10 @@ class VANTOREL_API BdD_CodeAssocieVIN : public Requete_BdD {
   // before the second query "IntName = ", p_sIntName, "\n", and "Requete 2
   // OK\n" when it ran; on result 1 "p_sCodeProjet=", p_sCodeProjet, "\n",
   // "p_sCodeSilhouette=", p_sCodeSilhouette, "\n".
-  int getCodeSilhouette_Projet(const std::string& p_sVIN, const std::string& p_sIntName,
-                               std::string& p_sCodeProjet, std::string& p_sCodeSilhouette);
+  VANTOREL_API int getCodeSilhouette_Projet(const std::string& p_sVIN,
+                                            const std::string& p_sIntName,
+                                            std::string& p_sCodeProjet,
+                                            std::string& p_sCodeSilhouette);
 };
 
 #endif  // VANTOREL_LOOKUPS_IDENTIFICATION_BDD_CODEASSOCIEVIN_H_

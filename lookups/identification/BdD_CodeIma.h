@@ -15,7 +15,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_CodeIma : public Requete_BdD {
+class BdD_CodeIma : public Requete_BdD {
  public:
   // SELECT <p_sSelect> CODEVEH FROM CODE_IMA WHERE NOMVEH = '<p_sNomVeh>'
   // (an empty p_sSelect leaves two blanks after SELECT). p_sSelect is placed
@@ -32,8 +32,8 @@ class VANTOREL_API BdD_CodeIma : public Requete_BdD {
   // "Erreur isOpen=FALSE\n", "Erreur allocation table\n", "Erreur requete
   // KO\n" (a refused p_sSelect too) or "process KO\n" (no row); or, on a
   // row, "BdD_CodeIma::getCodeVehicule: OK: '", the code, "'\n".
-  int getCodeVehicule(const std::string& p_sSelect, const std::string& p_sNomVeh,
-                      std::string& p_sCodeVeh);
+  VANTOREL_API int getCodeVehicule(const std::string& p_sSelect, const std::string& p_sNomVeh,
+                                   std::string& p_sCodeVeh);
 };
 
 #endif  // VANTOREL_LOOKUPS_IDENTIFICATION_BDD_CODEIMA_H_

@@ -14,7 +14,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_FindIDX : public Requete_BdD {
+class BdD_FindIDX : public Requete_BdD {
  public:
   // SELECT FOUR, SYST_TYPE, SYST FROM 'FINDIDX.DB' WHERE CALC = '<strCalcName>'
   //   AND VEHICULE = '<strVehCodeName>'
@@ -23,8 +23,8 @@ class VANTOREL_API BdD_FindIDX : public Requete_BdD {
   // SYST_TYPE + SYST (no separator, nothing trimmed), 1. No row, several
   // rows, the query not run, a closed instance or no query object: 0,
   // strRadicalIDX "".
-  int getRadicalIDX(const std::string& strVehCodeName, const std::string& strCalcName,
-                    std::string& strRadicalIDX);
+  VANTOREL_API int getRadicalIDX(const std::string& strVehCodeName, const std::string& strCalcName,
+                                 std::string& strRadicalIDX);
 };
 
 #endif  // VANTOREL_LOOKUPS_IDENTIFICATION_BDD_FINDIDX_H_

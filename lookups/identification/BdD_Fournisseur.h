@@ -11,7 +11,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_Fournisseur : public Requete_BdD {
+class BdD_Fournisseur : public Requete_BdD {
  public:
   // SELECT NOM_FOURSS FROM FOURNISS WHERE F = '<p_sCode>'
   // 1 row: p_sNom = NOM_FOURSS, 1. 0 or several rows, or the query not run:
@@ -19,7 +19,7 @@ class VANTOREL_API BdD_Fournisseur : public Requete_BdD {
   // Traces "BdD_Fournisseur::getNomFournisseur\n", then "erreur1\n" (closed),
   // "erreur2\n" (no query object), "resultat :", p_sNom, "\n" (found) or
   // "Requete KO\n".
-  int getNomFournisseur(const std::string& p_sCode, std::string& p_sNom);
+  VANTOREL_API int getNomFournisseur(const std::string& p_sCode, std::string& p_sNom);
 };
 
 #endif  // VANTOREL_LOOKUPS_IDENTIFICATION_BDD_FOURNISSEUR_H_

@@ -19,7 +19,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_IntName : public Requete_BdD {
+class BdD_IntName : public Requete_BdD {
  public:
   // SELECT NOM_INT FROM INTNAME WHERE TYPE_COM = '<p_sTypeCom>' AND DAM_MIN <= <p_lDAM>
   //   AND (DAM_MAX >= <p_lDAM> OR DAM_MAX = -1)
@@ -30,7 +30,8 @@ class VANTOREL_API BdD_IntName : public Requete_BdD {
   // "\n", then one message, "BdD_IntName::getNomInterneViaDAM: " followed
   // by "Erreur isOpen=FALSE\n", "Erreur allocation table\n", "Erreur requete
   // KO\n", "process KO\n" (no row) or "process OK\n".
-  int getNomInterneViaDAM(const std::string& p_sTypeCom, long p_lDAM, std::string& p_sNomInt);
+  VANTOREL_API int getNomInterneViaDAM(const std::string& p_sTypeCom, long p_lDAM,
+                                       std::string& p_sNomInt);
 
   // 1 at once, reading no table, when the set-up entry "SCHEMNET=" (read at
   // every call, default "NO") is exactly "YES". Otherwise runs
@@ -43,7 +44,7 @@ class VANTOREL_API BdD_IntName : public Requete_BdD {
   // "BdD_IntName::isSchematiqueAvailable: " followed by "Erreur
   // isOpen=FALSE\n", "Erreur allocation table\n", "OK\n" or "Erreur requete
   // KO ou bad record count\n" (not run, or no row).
-  int isSchematiqueAvailable(const std::string& p_sTypeCom, long p_lDAM);
+  VANTOREL_API int isSchematiqueAvailable(const std::string& p_sTypeCom, long p_lDAM);
 };
 
 #endif  // VANTOREL_LOOKUPS_IDENTIFICATION_BDD_INTNAME_H_

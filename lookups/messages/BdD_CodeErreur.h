@@ -14,14 +14,14 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_CodeErreur : public Requete_BdD {
+class BdD_CodeErreur : public Requete_BdD {
  public:
   // SELECT PHRASE FROM CODEERR WHERE CODE = '<p_sCode>'
   // (p_sCode as given: single quotes doubled, nothing trimmed, case kept).
   // 1 row: p_sPhrase = PHRASE, 1. No row, several rows or a query that did
   // not run: p_sPhrase = "", 0. Closed instance or no query object: 0,
   // p_sPhrase unchanged.
-  int getPhraseCodeErreur(const std::string& p_sCode, std::string& p_sPhrase);
+  VANTOREL_API int getPhraseCodeErreur(const std::string& p_sCode, std::string& p_sPhrase);
 };
 
 #endif  // VANTOREL_LOOKUPS_MESSAGES_BDD_CODEERREUR_H_

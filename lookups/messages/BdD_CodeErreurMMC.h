@@ -15,13 +15,13 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_CodeErreurMMC : public Requete_BdD {
+class BdD_CodeErreurMMC : public Requete_BdD {
  public:
   // SELECT PHRASE FROM MSGMMC WHERE CODE = '<p_sCode>'
   // (p_sCode as given: single quotes doubled, nothing trimmed, case kept).
   // 1 row: p_sPhrase = PHRASE, 1. Otherwise (no row, several rows, a query
   // that did not run, a closed instance, no query object): p_sPhrase = "", 0.
-  int getPhraseCodeErreur(const std::string& p_sCode, std::string& p_sPhrase);
+  VANTOREL_API int getPhraseCodeErreur(const std::string& p_sCode, std::string& p_sPhrase);
 };
 
 #endif  // VANTOREL_LOOKUPS_MESSAGES_BDD_CODEERREURMMC_H_

@@ -17,7 +17,7 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_Dovuza : public Requete_BdD {
+class BdD_Dovuza : public Requete_BdD {
  public:
   // SELECT * FROM STC_ERR WHERE CODE_ERREUR = '<p_sCode>'
   // (p_sCode as given: single quotes doubled, nothing trimmed), reading
@@ -26,12 +26,12 @@ class VANTOREL_API BdD_Dovuza : public Requete_BdD {
   // no query object: 0, p_sPhrase unchanged. Its only trace is the entry
   // text "BdD_Dovuza::getPhraseCodeErreur(chaîne)\n" (the î is the
   // one byte EE of code page 1252).
-  int getPhraseCodeErreur(const std::string& p_sCode, std::string& p_sPhrase);
+  VANTOREL_API int getPhraseCodeErreur(const std::string& p_sCode, std::string& p_sPhrase);
 
   // The same with the code written in base 10 between the quotes (-7 gives
   // CODE_ERREUR = '-7'), so a number finds the row of its text; the entry
   // text is "BdD_Dovuza::getPhraseCodeErreur(entier)\n".
-  int getPhraseCodeErreur(long p_lCode, std::string& p_sPhrase);
+  VANTOREL_API int getPhraseCodeErreur(long p_lCode, std::string& p_sPhrase);
 
   // SELECT DOVUZA_ETENDU FROM INTNAME WHERE NOM_INT = '<p_sNomInt>'
   // Traces "BdD_Dovuza::isPerimetreEtendu\n" first. With one row or more,
@@ -40,7 +40,7 @@ class VANTOREL_API BdD_Dovuza : public Requete_BdD {
   // restreint (véhicule < à A7)\n" (accents in code page 1252), sent after
   // the query object is destroyed. No row, a query that did not run, a closed
   // instance or no query object: 0 and no other trace.
-  int isPerimetreEtendu(const std::string& p_sNomInt);
+  VANTOREL_API int isPerimetreEtendu(const std::string& p_sNomInt);
 };
 
 #endif  // VANTOREL_LOOKUPS_MESSAGES_BDD_DOVUZA_H_

@@ -14,14 +14,14 @@
 
 #include "Requete_BdD.h"
 
-class VANTOREL_API BdD_LibelleMnemo : public Requete_BdD {
+class BdD_LibelleMnemo : public Requete_BdD {
  public:
   // SELECT PHRASE FROM NOMMNEMO WHERE MNEMO = '<p_sMnemo>'
   // (p_sMnemo as given: single quotes doubled, nothing trimmed, case kept).
   // 1 row: p_sPhrase = PHRASE, 1. No row, several rows or a query that did
   // not run: p_sPhrase = "", 0. Closed instance or no query object: 0,
   // p_sPhrase unchanged.
-  int getLibelleFromMnemo(const std::string& p_sMnemo, std::string& p_sPhrase);
+  VANTOREL_API int getLibelleFromMnemo(const std::string& p_sMnemo, std::string& p_sPhrase);
 };
 
 #endif  // VANTOREL_LOOKUPS_MESSAGES_BDD_LIBELLEMNEMO_H_

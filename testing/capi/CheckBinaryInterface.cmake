@@ -1,52 +1,14 @@
-# Checks a built module against the C interface:
-#   MODE=exports: the functions named vantorel_* that LIBRARY exports are
-#     exactly those of the module-definition file DEF (made from VantorelC.h);
+# Checks a program against the C interface:
 #   MODE=imports: PROGRAM (a Windows program) imports from Vantorel.dll and
-#     kernel32.dll only, and from Vantorel.dll functions of DEF only.
-#   cmake -DMODE=... -DDEF=... [-DLIBRARY=... -DNM=...] [-DPROGRAM=...] -DOBJDUMP=...
-#         -P CheckBinaryInterface.cmake
-# The export table is read with `nm -D` on ELF, `objdump -p` on PE.
+#     kernel32.dll only, and from Vantorel.dll functions of DEF only (the
+#     module-definition file made from VantorelC.h).
+#   cmake -DMODE=imports -DDEF=... -DPROGRAM=... -DOBJDUMP=... -P CheckBinaryInterface.cmake
+# What the library exports is checked by testing/exports.
 cmake_policy(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
-file(STRINGS ${DEF} def_lines)
-set(declared "")
-set(in_exports OFF)
-foreach(line ${def_lines})
-  string(STRIP "${line}" line)
-  if(in_exports AND line)
-    list(APPEND declared ${line})
-  endif()
-  if(line STREQUAL "EXPORTS")
-    set(in_exports ON)
-  endif()
-endforeach()
-list(SORT declared)
+module_definition_names(declared ${DEF})
 
-if(MODE STREQUAL "exports")
-  if(LIBRARY MATCHES "\\.dll$")
-    run(table ${OBJDUMP} -p ${LIBRARY})
-    string(REGEX MATCHALL "\\[ *[0-9]+\\] vantorel_[A-Za-z0-9_]+" found "${table}")
-  else()
-    run(table ${NM} -D --defined-only ${LIBRARY})
-    string(REGEX MATCHALL " T vantorel_[A-Za-z0-9_]+" found "${table}")
-  endif()
-  set(exported "")
-  foreach(entry ${found})
-    string(REGEX REPLACE ".* (vantorel_[A-Za-z0-9_]+)$" "\\1" name "${entry}")
-    list(APPEND exported ${name})
-  endforeach()
-  list(SORT exported)
-  if(NOT exported STREQUAL declared)
-    set(missing ${declared})
-    list(REMOVE_ITEM missing ${exported})
-    set(extra ${exported})
-    list(REMOVE_ITEM extra ${declared})
-    message(FATAL_ERROR "${LIBRARY} and VantorelC.h differ:\n  declared, not exported: "
-                        "${missing}\n  exported, not declared: ${extra}")
-  endif()
-  list(LENGTH exported count)
-  message(STATUS "${count} functions of the C interface exported")
-elseif(MODE STREQUAL "imports")
+if(MODE STREQUAL "imports")
   run(table ${OBJDUMP} -p ${PROGRAM})
   string(REGEX REPLACE "\r?\n" ";" lines "${table}")
   set(dll "")
@@ -74,5 +36,5 @@ elseif(MODE STREQUAL "imports")
   endif()
   message(STATUS "${imported} functions of the C interface imported")
 else()
-  message(FATAL_ERROR "MODE must be exports or imports")
+  message(FATAL_ERROR "MODE must be imports")
 endif()
