@@ -1,7 +1,9 @@
 // The module entry: the two trace messages sent when the library is loaded
 // into a process and unloaded from it. On Windows the loader calls DllMain;
 // elsewhere a constructor and a destructor of the shared object stand in for
-// the process attach and detach. Thread attach and detach send nothing.
+// the process attach and detach. Thread attach and detach send nothing. An
+// unload lets go of the trace settings, so that a library loaded and
+// unloaded again and again keeps nothing of each load.
 #include "ModuleEntry.h"
 
 #include "Trace.h"
@@ -29,7 +31,9 @@ const Vantorel_Hooks& Vantorel_TestHooks() {
 #include <windows.h>
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  return ModuleEntry(reason) ? TRUE : FALSE;
+  const int loaded = ModuleEntry(reason);
+  if (reason == DLL_PROCESS_DETACH) ReleaseTraceSettings();
+  return loaded ? TRUE : FALSE;
 }
 #else
 __attribute__((constructor)) static void VantorelLoaded() {
@@ -37,5 +41,6 @@ __attribute__((constructor)) static void VantorelLoaded() {
 }
 __attribute__((destructor)) static void VantorelUnloaded() {
   ModuleEntry(kModuleProcessDetach);
+  ReleaseTraceSettings();
 }
 #endif

@@ -141,6 +141,13 @@ void Vantorel_ReloadTraceSettings() {
   LoadSettings();
 }
 
+void ReleaseTraceSettings() {
+  std::lock_guard<ChannelLock> hold(g_lock);
+  std::free(g_target);
+  g_target = nullptr;
+  g_state.store(kSettingsUnread, std::memory_order_release);
+}
+
 bool TraceListened() {
 #if defined(_WIN32)
   return true;

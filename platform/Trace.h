@@ -21,6 +21,10 @@ inline void TraceMessage(const std::string& message) {
   TraceMessage(message.c_str());
 }
 
+// Lets go of VANTOREL_TRACE as last read, when the library is unloaded (after
+// its detach message); a message sent afterwards reads the variable again.
+void ReleaseTraceSettings();
+
 // Sends each argument as a message of its own, in order.
 template <class... Messages>
 void Trace(const Messages&... messages) {
