@@ -219,6 +219,10 @@ KELBD48F_API const char* KelBD48F_ColumnNameFault(const char* name);
 // rows and the indexes built on it. Default: 512 MiB, or the environment
 // variable VANTOREL_TABLE_CACHE_MB (a number of MiB) as it is when the
 // engine first opens a table. Setting it evicts at once what is over it.
+// A load that runs out of memory lets every other cached table go and
+// reads the file once more; a table that still cannot be loaded makes its
+// queries fail with "FILE: out of memory loading the table (a file of N
+// bytes)" until its file changes, without being read again.
 KELBD48F_API void KelBD48F_SetTableCacheBudget(std::size_t bytes);
 KELBD48F_API std::size_t KelBD48F_TableCacheBudget();
 // Bytes held now by the tables kept.

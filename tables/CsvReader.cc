@@ -324,6 +324,7 @@ class CsvStream::Loader {
       builder_.reset(new TableBuilder(std::move(header_), 0, 0));
       builder_->Reserve(bytes.size() + bytes.size() / 8, MostRowBytes(size_), 0);
     }
+    const std::size_t bytes_before = builder_->bytes();
     while (!cursor_.AtEnd()) {
       if (cursor_.AtLineEnd()) {
         // A row of empty lines only counts when a record follows it.
@@ -337,16 +338,37 @@ class CsvStream::Loader {
       if (!ReadRecord()) return false;
     }
     fed_ += bytes.size();
-    if (!estimated_ && fed_ < size_) {
+    last_fed_ = bytes.size();
+    Expect(builder_->bytes() - bytes_before);
+    return true;
+  }
+
+  // Tells the rows' room how large the table is expected to grow: after
+  // the first bytes, room for the whole table at the rate of those bytes;
+  // later, when the rows outgrow it, room for the rest of the file at the
+  // rate of the last bytes read, never past what the rest could take
+  // (MostRowBytes). Where the room is not reserved at once (Memory.h), room
+  // that simply doubled would ask for up to twice the table's size, on top
+  // of it, whenever the first rows mislead (numbers written with many zeros
+  // before rows of long texts).
+  void Expect(std::size_t added) {
+    if (fed_ >= size_) return;
+    const double left = static_cast<double>(size_ - fed_);
+    // Empty lines waiting for a record would each be a row of one byte.
+    const double used = static_cast<double>(builder_->bytes() + blank_lines_);
+    const double rate = estimated_ ? static_cast<double>(added) / static_cast<double>(last_fed_)
+                                   : used / static_cast<double>(fed_);
+    const double most = used + static_cast<double>(MostRowBytes(size_ - fed_));
+    double expected = used + left * rate * 17 / 16 + 4096;
+    if (expected > most) expected = most;
+    builder_->Expect(static_cast<std::size_t>(expected), static_cast<std::size_t>(most));
+    if (!estimated_) {
       estimated_ = true;
       const double scale = static_cast<double>(size_) / static_cast<double>(fed_);
-      // Empty lines waiting for a record would each be a row of one byte.
       builder_->Reserve(
-          static_cast<std::size_t>((builder_->bytes() + blank_lines_) * scale * 17 / 16) + 4096,
-          MostRowBytes(size_),
+          static_cast<std::size_t>(expected), MostRowBytes(size_),
           static_cast<std::size_t>((builder_->row_count() + blank_lines_) * scale) + 16);
     }
-    return true;
   }
 
   // A record (its line end included) longer than kMaxRecordBytes at `line`.
@@ -545,6 +567,7 @@ class CsvStream::Loader {
   bool first_ = true;
   bool estimated_ = false;
   std::uint64_t fed_ = 0;
+  std::size_t last_fed_ = 0;  // bytes of the last Feed
   CsvCursor cursor_{std::string_view(), 1};
   std::vector<Column> header_;
   std::unique_ptr<TableBuilder> builder_;

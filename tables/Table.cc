@@ -216,7 +216,18 @@ void ByteArena::Trim(std::size_t most) {
 
 void ByteArena::Grow(std::size_t bytes) {
   std::size_t capacity = block_.size() < 4096 ? 4096 : block_.size();
-  while (capacity - size_ < bytes) capacity *= 2;
+  if (most_ == 0) {
+    while (capacity - size_ < bytes) capacity *= 2;
+  } else {
+    const std::size_t quarter_more = capacity + capacity / 4;
+    capacity = expected_ > quarter_more ? expected_ : quarter_more;
+    if (capacity > most_) capacity = most_;
+    // Past `most` (rows larger than expected) by a quarter at least, so
+    // that growing stays linear.
+    if (capacity < size_ + bytes) {
+      capacity = size_ + bytes > quarter_more ? size_ + bytes : quarter_more;
+    }
+  }
   block_.Resize(capacity, size_);
 }
 
@@ -263,9 +274,14 @@ void TableBuilder::AppendNumber(const Value& value) {
     Put(kInt64, value.whole);
     return;
   }
-  // A decimal of few digits (2.5, 0.125) in 6 bytes rather than 9, when the
-  // integer and its power of ten give back the very same double.
+  // A decimal of few digits (2.5, 0.125, 9e20) in 6 bytes rather than 9,
+  // when the integer and its power of ten give back the very same double.
   const double number = value.number;
+  if (number == std::trunc(number)) {
+    for (int power = 1; power <= kMaxPowerOfTen; ++power) {
+      if (AppendDecimal(number, -power)) return;
+    }
+  }
   for (int scale = 1; scale <= kMaxDecimalScale; ++scale) {
     if (std::fabs(number) * kPowersOfTen[scale] > 2147483647.0) break;
     if (AppendDecimal(number, scale)) return;

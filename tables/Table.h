@@ -91,6 +91,13 @@ class ByteArena {
   // Room for `bytes` bytes in all, and for up to `most` where room not
   // written costs nothing.
   void Reserve(std::size_t bytes, std::size_t most);
+  // How large the arena is expected to grow, and at most: room that runs
+  // out grows toward `expected` (by a quarter at least), never past
+  // `most` unless more is asked for. Without (0, 0) it doubles.
+  void Expect(std::size_t expected, std::size_t most) {
+    expected_ = expected;
+    most_ = most;
+  }
   // Gives back the room that the rows did not take: in place where the
   // system allows, otherwise when it is worth a copy (more than an eighth)
   // and the copy keeps the bytes held at once within `most`.
@@ -101,6 +108,8 @@ class ByteArena {
 
   MemoryBlock block_;
   std::size_t size_ = 0;
+  std::size_t expected_ = 0;
+  std::size_t most_ = 0;
 };
 
 // Every distinct value of one column, or of several columns together, with
@@ -278,6 +287,9 @@ class TableBuilder {
   // Room for `bytes` bytes of rows and `rows` rows in all, and for up to
   // `most_bytes` where room not written costs nothing (Memory.h).
   void Reserve(std::size_t bytes, std::size_t most_bytes, std::size_t rows);
+  // How many bytes the rows are expected to take, and at most
+  // (ByteArena::Expect).
+  void Expect(std::size_t expected, std::size_t most) { arena_.Expect(expected, most); }
 
   // The appends are inline: loading calls them once per field.
 

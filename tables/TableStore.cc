@@ -153,7 +153,7 @@ class TableReader : public FileReader {
 }  // namespace
 
 // One table file and its current version.
-class TableFile {
+class TableFile : public std::enable_shared_from_this<TableFile> {
  public:
   TableFile(fs::path path, fs::path final_directory)
       : path_(std::move(path)),
@@ -188,9 +188,11 @@ class TableFile {
     }
     if (parsed) {
       try {
-        TableStore::Instance().Evict(this);
+        TableStore::Instance().Loaded(shared_from_this());
       } catch (const std::bad_alloc&) {
-        // The budget is enforced again at the next load.
+        // Not counted among the cached tables, so not kept: the next query
+        // loads it again.
+        Drop();
       }
     }
     return true;
@@ -216,6 +218,10 @@ class TableFile {
     if (!lock.owns_lock()) return bytes_;
     return table_ ? table_->MemoryUsed() + table_->IndexMemoryUsed() : 0;
   }
+
+  // Whether the store counts it among the files holding a table; guarded
+  // by the store's lock.
+  bool cached = false;
 
   // Lets the table go (results keep theirs); false when the file is busy.
   bool Drop() {
@@ -286,6 +292,26 @@ class TableFile {
         return false;
       }
     }
+    // Reading and loading may run out of memory that other tables hold:
+    // they are let go of and the file read once more before the load
+    // fails, and the failure is then kept like a refusal until the file
+    // changes, so that lookups do not read it again and again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        return Read(seen, final, error);
+      } catch (const std::bad_alloc&) {
+      }
+      TableStore::Instance().Evict(this, true);
+    }
+    error = text_ + ": out of memory loading the table (a file of " + std::to_string(seen.size) +
+            " bytes)";
+    Refuse(error, seen, false);
+    return false;
+  }
+
+  // Reads and loads the version `seen` of the file, whose FinalPath is
+  // `final`; true when its bytes were parsed.
+  bool Read(const FileStamp& seen, const fs::path& final, std::string& error) {
     std::unique_ptr<TableReader> reader;
     FileStamp stamp;
     bool racy = false;
@@ -423,7 +449,7 @@ void DatabaseDirectory::Scan() {
 std::shared_ptr<TableFile> DatabaseDirectory::Resolve(const std::string& name, std::string& error) {
   const auto found = listing_.find(UpperCase(name));
   if (found == listing_.end()) {
-    resolved_[name] = nullptr;
+    Remember(name, nullptr, CoarseNow());
     error = "no table " + name + " in " + text_;
     return nullptr;
   }
@@ -439,8 +465,41 @@ std::shared_ptr<TableFile> DatabaseDirectory::Resolve(const std::string& name, s
     return nullptr;
   }
   std::shared_ptr<TableFile> table_file = TableStore::Instance().File(canonical_ / *file, final_);
-  resolved_[name] = table_file;
+  Remember(name, table_file, CoarseNow());
   return table_file;
+}
+
+void DatabaseDirectory::Remember(const std::string& name, std::shared_ptr<TableFile> file,
+                                 std::int64_t now) {
+  Resolved& entry = resolved_[name];
+  entry.file = std::move(file);
+  entry.last_used.store(now, std::memory_order_relaxed);
+  if (resolved_.size() <= kMaxRememberedNames) return;
+  // The least recently used quarter goes: forgetting costs the names
+  // remembered once every so many new ones.
+  using Entry = std::unordered_map<std::string, Resolved>::iterator;
+  std::vector<std::pair<std::int64_t, Entry>> ages;
+  ages.reserve(resolved_.size());
+  for (Entry at = resolved_.begin(); at != resolved_.end(); ++at) {
+    if (&at->second != &entry) ages.emplace_back(at->second.last_used.load(), at);
+  }
+  const std::size_t forgotten = resolved_.size() - kMaxRememberedNames * 3 / 4;
+  std::nth_element(ages.begin(), ages.begin() + static_cast<std::ptrdiff_t>(forgotten - 1),
+                   ages.end(),
+                   [](const std::pair<std::int64_t, Entry>& a,
+                      const std::pair<std::int64_t, Entry>& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < forgotten; ++i) resolved_.erase(ages[i].second);
+}
+
+std::size_t DatabaseDirectory::remembered_names() {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return resolved_.size();
+}
+
+void DatabaseDirectory::Touch(std::int64_t now) {
+  if (now - last_used_.load(std::memory_order_relaxed) >= kUseResolution) {
+    last_used_.store(now, std::memory_order_relaxed);
+  }
 }
 
 bool DatabaseDirectory::Unchanged(std::int64_t now, std::uint64_t version) const {
@@ -456,8 +515,12 @@ std::shared_ptr<TableFile> DatabaseDirectory::Find(const std::string& name, bool
   // sure; a listing made in the tick of a change is made again instead.
   const auto known = [&](std::shared_ptr<TableFile>& file) {
     const auto found = resolved_.find(name);
-    if (found == resolved_.end() || (!found->second && listing_racy_)) return false;
-    file = found->second;
+    if (found == resolved_.end() || (!found->second.file && listing_racy_)) return false;
+    std::atomic<std::int64_t>& last_used = found->second.last_used;
+    if (now - last_used.load(std::memory_order_relaxed) >= kUseResolution) {
+      last_used.store(now, std::memory_order_relaxed);
+    }
+    file = found->second.file;
     if (!file) error = "no table " + name + " in " + text_;
     return true;
   };
@@ -489,6 +552,7 @@ std::shared_ptr<const Table> DatabaseDirectory::Open(const std::string& name, bo
 const HeldTable* DatabaseDirectory::Open(const std::string& name, bool quoted, TableHolder& holder,
                                          std::string& error) {
   const std::int64_t now = CoarseNow();
+  Touch(now);
   HeldTable* slot = nullptr;
   for (HeldTable& held : holder.tables) {
     if (held.file && held.quoted == quoted && held.name == name) {
@@ -566,24 +630,65 @@ std::shared_ptr<DatabaseDirectory> TableStore::Directory(const std::string& path
     if (!error) directory.swap(absolute);
   }
   const std::string key = PathToText(directory);
+  const std::int64_t now = CoarseNow();
   {
     std::shared_lock<std::shared_mutex> lock(mutex_);
     const auto found = directories_.find(key);
-    if (found != directories_.end() && found->second) return found->second;
+    if (found != directories_.end() && found->second) {
+      found->second->Touch(now);
+      return found->second;
+    }
   }
   std::unique_lock<std::shared_mutex> lock(mutex_);
   std::shared_ptr<DatabaseDirectory>& entry = directories_[key];
   if (!entry) entry = std::make_shared<DatabaseDirectory>(path, directory);
-  return entry;
+  entry->Touch(now);
+  std::shared_ptr<DatabaseDirectory> found = entry;
+  if (directories_.size() > kMaxRememberedDirectories) ForgetDirectories();
+  return found;
+}
+
+void TableStore::ForgetDirectories() {
+  // By whether a handle holds it (those no handle holds go first), then by
+  // the time of their last use.
+  using Entry = std::unordered_map<std::string, std::shared_ptr<DatabaseDirectory>>::iterator;
+  struct Age {
+    bool held;
+    std::int64_t last_used;
+    Entry entry;
+  };
+  std::vector<Age> ages;
+  ages.reserve(directories_.size());
+  for (Entry at = directories_.begin(); at != directories_.end(); ++at) {
+    ages.push_back(Age{at->second.use_count() > 1, at->second->last_used(), at});
+  }
+  std::sort(ages.begin(), ages.end(), [](const Age& a, const Age& b) {
+    return a.held != b.held ? !a.held : a.last_used < b.last_used;
+  });
+  const std::size_t forgotten = directories_.size() - kMaxRememberedDirectories * 3 / 4;
+  for (std::size_t i = 0; i < forgotten; ++i) directories_.erase(ages[i].entry);
 }
 
 std::shared_ptr<TableFile> TableStore::File(const fs::path& path, const fs::path& final_directory) {
   std::unique_lock<std::shared_mutex> lock(mutex_);
   // One entry per place: the same file seen through another link to its
   // directory is another entry, checked against that directory.
-  std::shared_ptr<TableFile>& file = files_[PathToText(path) + '\n' + PathToText(final_directory)];
-  if (!file) file = std::make_shared<TableFile>(path, final_directory);
+  std::weak_ptr<TableFile>& entry = files_[PathToText(path) + '\n' + PathToText(final_directory)];
+  std::shared_ptr<TableFile> file = entry.lock();
+  if (!file) {
+    file = std::make_shared<TableFile>(path, final_directory);
+    entry = file;
+    SweepFiles();
+  }
   return file;
+}
+
+void TableStore::SweepFiles() {
+  if (files_.size() < sweep_at_) return;
+  for (auto at = files_.begin(); at != files_.end();) {
+    at = at->second.expired() ? files_.erase(at) : std::next(at);
+  }
+  sweep_at_ = std::max<std::size_t>(64, 2 * files_.size());
 }
 
 void TableStore::SetBudget(std::size_t bytes) {
@@ -594,38 +699,84 @@ void TableStore::SetBudget(std::size_t bytes) {
 std::size_t TableStore::CachedBytes() {
   std::shared_lock<std::shared_mutex> lock(mutex_);
   std::size_t total = 0;
-  for (const auto& entry : files_) {
-    if (entry.second) total += entry.second->Bytes();
-  }
+  for (const std::shared_ptr<TableFile>& file : cached_) total += file->Bytes();
   return total;
 }
 
-void TableStore::Evict(const TableFile* keep) {
-  struct Kept {
+void TableStore::Loaded(const std::shared_ptr<TableFile>& file) {
+  {
+    std::unique_lock<std::shared_mutex> lock(mutex_);
+    if (!file->cached) {
+      cached_.push_back(file);
+      file->cached = true;
+    }
+  }
+  Evict(file.get());
+}
+
+void TableStore::Evict(const TableFile* keep, bool all) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  // What is let go of leaves the list, and so does a file whose table went
+  // otherwise (changed, gone, refused). Nothing here allocates: it also
+  // makes room for a load that ran out of memory.
+  std::size_t total = 0;
+  const auto keep_if = [&](auto holds) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < cached_.size(); ++i) {
+      if (!holds(*cached_[i])) {
+        cached_[i]->cached = false;
+      } else if (kept++ != i) {
+        cached_[kept - 1] = std::move(cached_[i]);
+      }
+    }
+    cached_.resize(kept);
+  };
+  keep_if([&](TableFile& file) {
+    std::size_t bytes = file.Bytes();
+    if (all && &file != keep && bytes != 0 && file.Drop()) bytes = 0;
+    total += bytes;
+    return bytes != 0;
+  });
+  if (all || total <= budget_) return;
+  struct Candidate {
     TableFile* file;
     std::int64_t last_used;
     long long load_number;
     std::size_t bytes;
   };
-  std::unique_lock<std::shared_mutex> lock(mutex_);
-  std::vector<Kept> kept;
-  std::size_t total = 0;
-  for (const auto& entry : files_) {
-    TableFile* const file = entry.second.get();
-    const std::size_t bytes = file != nullptr ? file->Bytes() : 0;
-    if (bytes == 0) continue;
-    total += bytes;
-    kept.push_back(Kept{file, file->last_used(), file->load_number(), bytes});
+  std::vector<Candidate> candidates;
+  candidates.reserve(cached_.size());
+  for (const std::shared_ptr<TableFile>& file : cached_) {
+    candidates.push_back(
+        Candidate{file.get(), file->last_used(), file->load_number(), file->Bytes()});
   }
-  if (total <= budget_) return;
-  std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return a.last_used != b.last_used ? a.last_used < b.last_used : a.load_number < b.load_number;
   });
-  for (const Kept& candidate : kept) {
+  for (const Candidate& candidate : candidates) {
     if (total <= budget_) break;
     if (candidate.file == keep) continue;
     if (candidate.file->Drop()) total -= candidate.bytes;
   }
+  keep_if([](TableFile& file) { return file.Bytes() != 0; });
+}
+
+TableStore::Remembered TableStore::remembered() {
+  Remembered remembered;
+  std::vector<std::shared_ptr<DatabaseDirectory>> directories;
+  {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    remembered.directories = directories_.size();
+    remembered.cached = cached_.size();
+    for (const auto& entry : files_) remembered.files += entry.second.expired() ? 0 : 1;
+    for (const auto& entry : directories_) directories.push_back(entry.second);
+  }
+  // Each directory's lock is taken outside the store's, as a directory
+  // takes the store's inside its own.
+  for (const std::shared_ptr<DatabaseDirectory>& directory : directories) {
+    remembered.names += directory->remembered_names();
+  }
+  return remembered;
 }
 
 }  // namespace kelbd48f

@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "FileSystem.h"
+#include "Limits.h"
 #include "Table.h"
 
 namespace kelbd48f {
@@ -108,7 +109,22 @@ class DatabaseDirectory {
   const HeldTable* Open(const std::string& name, bool quoted, TableHolder& holder,
                         std::string& error);
 
+  // Names remembered now (found tables, in each spelling asked, and
+  // missing ones): at most kMaxRememberedNames.
+  std::size_t remembered_names();
+  // When a table of it was last asked for (CoarseNow, ns, kept coarsely
+  // so that lookups rarely write it), and a use at `now`.
+  std::int64_t last_used() const { return last_used_.load(std::memory_order_relaxed); }
+  void Touch(std::int64_t now);
+
  private:
+  // A name's file; nullptr: no such table. `last_used` chooses what is
+  // forgotten first when there are too many.
+  struct Resolved {
+    std::shared_ptr<TableFile> file;
+    std::atomic<std::int64_t> last_used{0};
+  };
+
   // The file of table `name`, nullptr with `error` set. `look_again`: the
   // file found before has gone, the listing is made again. `listing`: the
   // version of the listing it was found in.
@@ -121,6 +137,9 @@ class DatabaseDirectory {
   bool Refresh(std::int64_t now, std::string& error);
   void Scan();
   std::shared_ptr<TableFile> Resolve(const std::string& name, std::string& error);
+  // Keeps what `name` resolved to, forgetting the least recently used
+  // names when there are more than kMaxRememberedNames.
+  void Remember(const std::string& name, std::shared_ptr<TableFile> file, std::int64_t now);
 
   const std::string text_;  // as the application gave it, for error texts
   const std::filesystem::path path_;
@@ -131,6 +150,7 @@ class DatabaseDirectory {
   // Counts the listings forgotten, so that a table found in one is known
   // to be found the same way while it stays.
   std::atomic<std::uint64_t> listing_version_{0};
+  std::atomic<std::int64_t> last_used_{0};
   std::shared_mutex mutex_;  // guards what follows
   bool exists_ = false;
   FileStamp stamp_;
@@ -140,10 +160,18 @@ class DatabaseDirectory {
   std::filesystem::path final_;      // FinalPath, for telling inside from outside
   // upper-case table name -> file names (NAME.csv) of that name
   std::unordered_map<std::string, std::vector<std::filesystem::path>> listing_;
-  // table name as written in SQL -> its file; nullptr: no such table
-  std::unordered_map<std::string, std::shared_ptr<TableFile>> resolved_;
+  // table name as written in SQL -> its file
+  std::unordered_map<std::string, Resolved> resolved_;
 };
 
+// Everything the store remembers is bounded: at most
+// kMaxRememberedDirectories directories (each spelling of a path its own
+// entry), each with at most kMaxRememberedNames names, the least recently
+// used forgotten first (a forgotten name is looked up again in the
+// directory's listing, a forgotten directory listed again); and the files
+// it keeps are those a table is loaded from, or that a remembered name
+// leads to: an entry with neither goes. Evicting costs the tables cached,
+// whatever the number of files ever seen.
 class TableStore {
  public:
   static TableStore& Instance();
@@ -167,9 +195,13 @@ class TableStore {
   std::size_t budget() const { return budget_; }
   // Bytes held now by the tables kept (rows and indexes).
   std::size_t CachedBytes();
-  // Makes the least recently used tables go until the budget holds.
-  // `keep`: the table just loaded, which stays.
-  void Evict(const TableFile* keep);
+  // Keeps `file`, whose table was just loaded, among the cached ones, then
+  // makes the least recently used others go until the budget holds.
+  void Loaded(const std::shared_ptr<TableFile>& file);
+  // Makes the least recently used tables go until the budget holds;
+  // `keep` stays. With `all`, every table but `keep` goes (room for a load
+  // that ran out of memory).
+  void Evict(const TableFile* keep, bool all = false);
 
   // Tables read from their files since the process started.
   long long loads() const { return loads_; }
@@ -179,16 +211,37 @@ class TableStore {
   long long scans() const { return scans_; }
   void CountScan() { ++scans_; }
 
+  // What the store remembers now, for tests that it stays bounded: the
+  // directories, their names together, the files and the files holding a
+  // table.
+  struct Remembered {
+    std::size_t directories = 0;
+    std::size_t names = 0;
+    std::size_t files = 0;
+    std::size_t cached = 0;
+  };
+  Remembered remembered();
+
  private:
   TableStore();
+  // Forgets the least recently used directories, those no handle holds
+  // first, down to three quarters of the limit.
+  void ForgetDirectories();
+  // Lets go of the entries of files that nothing holds any more, once
+  // there are twice as many entries as at the last sweep.
+  void SweepFiles();
   static TableStore*& Pointer();
 
   std::atomic<std::size_t> budget_;
   std::atomic<long long> loads_{0};
   std::atomic<long long> scans_{0};
-  std::shared_mutex mutex_;  // guards the maps; eviction holds it exclusively
+  std::shared_mutex mutex_;  // guards what follows; eviction holds it exclusively
   std::unordered_map<std::string, std::shared_ptr<DatabaseDirectory>> directories_;
-  std::unordered_map<std::string, std::shared_ptr<TableFile>> files_;
+  // Every file by place; held by the directories that found it, by the
+  // handles that use it and, while it holds a table, by cached_.
+  std::unordered_map<std::string, std::weak_ptr<TableFile>> files_;
+  std::size_t sweep_at_ = 64;
+  std::vector<std::shared_ptr<TableFile>> cached_;
 };
 
 }  // namespace kelbd48f

@@ -236,4 +236,19 @@ TEST(HashIndex, NumbersOfOneFixedHashBuildInLinearWork) {
   }
 }
 
+TEST(TableBuilder, RoomGrowsTowardWhatIsExpectedRatherThanDoubling) {
+  // The room of a table whose first rows told of a thousand bytes, and whose
+  // later ones tell of a hundred thousand: grown once to that, not doubled
+  // from a thousand (which would end at 2^k thousand, up to twice the rows).
+  TableBuilder builder({Column("V", ColumnType::Text)}, 0, 1000);
+  builder.Expect(100000, 200000);
+  for (int row = 0; row < 990; ++row) {
+    builder.BeginRow();
+    builder.AppendText(std::string(99, 'v'));
+  }
+  const std::unique_ptr<Table> table = builder.Finish("V.csv");
+  EXPECT_GE(table->MemoryUsed(), 100000u);
+  EXPECT_LT(table->MemoryUsed(), 100000u + 1000);
+}
+
 }  // namespace

@@ -244,6 +244,12 @@ Observation RunPointTwice(Subject& subject, CallWatch& watch, long n, const std:
 SweepResult Sweep(Subject& subject) {
   SweepResult result;
   const auto watch = std::make_unique<CallWatch>();
+  // Only the call's own tables cached: a load that runs out of memory lets
+  // the other cached tables go to make room, which the clean call after it
+  // would not load again.
+  const std::size_t budget = KelBD48F_TableCacheBudget();
+  KelBD48F_SetTableCacheBudget(0);
+  KelBD48F_SetTableCacheBudget(budget);
   // Twice clean first: the first run fills the caches that stay.
   for (int i = 0; i < 2; ++i) {
     subject.Prepare();

@@ -1,0 +1,137 @@
+// Loading tables when memory runs out, as in a 32-bit process whose address
+// space other tables fill: the bytes alive in the process are limited
+// (FailingAllocator's LimitLiveBytes), and the engine is used as the
+// library uses it, a handle and a query object per query.
+//
+// A load that runs out of memory lets the other tables go and tries again;
+// one that still cannot be made is refused with the table's name and size,
+// and remembered until the file changes. The tables are small enough that
+// their rows are allocated with operator new, not mapped (Memory.h).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "EngineHarness.h"
+#include "FailingAllocator.h"
+#include "KelBD48F.h"
+
+namespace {
+
+// The live bytes limited for the scope.
+class LiveBytesLimit {
+ public:
+  explicit LiveBytesLimit(long long bytes) { LimitLiveBytes(bytes); }
+  ~LiveBytesLimit() { LimitLiveBytes(0); }
+  LiveBytesLimit(const LiveBytesLimit&) = delete;
+  LiveBytesLimit& operator=(const LiveBytesLimit&) = delete;
+};
+
+struct Answer {
+  int ran = 0;
+  int count = -1;
+  std::string error;
+};
+
+// One query on a handle of its own, both released before returning (so
+// that only the store keeps the table). Made without exceptions: an
+// allocation of the test's own may fail under a limit too.
+Answer Query(const std::string& directory, const char* sql) {
+  Answer answer;
+  std::unique_ptr<CDatabase_48F> base(new (std::nothrow) CDatabase_48F("", "", nullptr));
+  if (!base || base->SetChemin(directory.c_str()) != 1) return answer;
+  std::unique_ptr<CTable_48F> table(new (std::nothrow) CTable_48F(*base, ""));
+  if (!table) return answer;
+  answer.ran = table->ExecQuery(sql);
+  answer.count = table->GetRecordCount();
+  answer.error = table->GetErrorText();
+  return answer;
+}
+
+// Rows of a key and a text of 100 bytes: about 100 bytes of the table per
+// row, in the file and loaded.
+std::string TableOf(int rows) {
+  std::string csv = "K,V\n";
+  const std::string text(100, 'v');
+  for (int row = 0; row < rows; ++row) csv += "k" + std::to_string(row) + "," + text + "\n";
+  return csv;
+}
+
+// Lets every cached table go.
+void EmptyTheCache() {
+  const std::size_t budget = KelBD48F_TableCacheBudget();
+  KelBD48F_SetTableCacheBudget(0);
+  KelBD48F_SetTableCacheBudget(budget);
+}
+
+class TableMemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!AllocationReachesLibraries()) GTEST_SKIP() << "each DLL has its own operator new";
+    EmptyTheCache();
+  }
+  void TearDown() override { EmptyTheCache(); }
+
+  // What loading `table` of `directory` takes at its peak, and keeps.
+  static void Measure(const std::string& directory, const char* sql, long long& peak,
+                      long long& kept) {
+    EmptyTheCache();
+    const long long before = LiveBytes();
+    ResetPeakBytes();
+    ASSERT_EQ(Query(directory, sql).ran, 1);
+    peak = PeakBytes() - before;
+    kept = LiveBytes() - before;
+    EmptyTheCache();
+  }
+};
+
+TEST_F(TableMemoryTest, ALoadOutOfMemoryLetsTheOtherTablesGoAndTriesAgain) {
+  TestDatabase db({{"A", TableOf(5000)}, {"B", TableOf(5000)}});
+  long long peak = 0;
+  long long kept = 0;
+  Measure(db.path(), "SELECT V FROM B WHERE K = 'k1'", peak, kept);
+  ASSERT_GT(kept, 400000);
+  ASSERT_EQ(Query(db.path(), "SELECT V FROM A WHERE K = 'k1'").count, 1);
+  const long long loads = KelBD48F_TableLoads();
+  {
+    // Room for B once A has gone, not beside it.
+    LiveBytesLimit limit(LiveBytes() + peak - kept / 2);
+    const Answer b = Query(db.path(), "SELECT V FROM B WHERE K = 'k1'");
+    EXPECT_EQ(b.ran, 1) << b.error;
+    EXPECT_EQ(b.count, 1);
+  }
+  EXPECT_EQ(KelBD48F_TableLoads(), loads + 1);
+  // A went to make room: asked again, it is read again.
+  EXPECT_EQ(Query(db.path(), "SELECT V FROM A WHERE K = 'k1'").count, 1);
+  EXPECT_EQ(KelBD48F_TableLoads(), loads + 2);
+}
+
+TEST_F(TableMemoryTest, ATableThatCannotLoadSaysSoAndIsNotReadAgainUntilItChanges) {
+  TestDatabase db({{"B", TableOf(5000)}});
+  long long peak = 0;
+  long long kept = 0;
+  Measure(db.path(), "SELECT V FROM B WHERE K = 'k1'", peak, kept);
+  const std::string file = (std::filesystem::canonical(db.path()) / "B.csv").string();
+  const std::string refused = file + ": out of memory loading the table (a file of " +
+                              std::to_string(std::filesystem::file_size(file)) + " bytes)";
+  {
+    LiveBytesLimit limit(LiveBytes() + peak / 2);
+    const Answer first = Query(db.path(), "SELECT V FROM B WHERE K = 'k1'");
+    EXPECT_EQ(first.ran, 0);
+    EXPECT_EQ(first.error, refused);
+    // Asked again, the file is not read (a read takes a block of the
+    // file's size at least): the refusal is remembered.
+    const long long before = LiveBytes();
+    ResetPeakBytes();
+    EXPECT_EQ(Query(db.path(), "SELECT V FROM B WHERE K = 'k2'").error, refused);
+    EXPECT_LT(PeakBytes() - before, 100000);
+  }
+  // Until the file changes, even with memory enough.
+  EXPECT_EQ(Query(db.path(), "SELECT V FROM B WHERE K = 'k1'").error, refused);
+  db.writeTable("B", TableOf(5001));
+  EXPECT_EQ(Query(db.path(), "SELECT V FROM B WHERE K = 'k5000'").count, 1);
+}
+
+}  // namespace
