@@ -732,6 +732,9 @@ TEST(Query, HugeExponentAfterManyZerosIsOutOfRange) {
   EXPECT_EQ(column.ran, 0);
   EXPECT_NE(column.error.find(":2: "), std::string::npos) << column.error;
   EXPECT_NE(column.error.find("is not a number"), std::string::npos) << column.error;
+  // Exponents of more digits than 64 bits hold.
+  EXPECT_EQ(engine.Run("SELECT V FROM N WHERE V > 0.1e" + std::string(30, '9')).ran, 0);
+  EXPECT_EQ(engine.Run("SELECT V FROM N WHERE V > 0.1e-" + std::string(30, '9')).rows, Rows{"1"});
   // A small number so written is still small.
   EXPECT_EQ(
       engine.Run("SELECT V FROM N WHERE V > 0." + std::string(150000, '0') + "1e-1000000").rows,

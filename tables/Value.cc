@@ -49,15 +49,14 @@ bool BelowOne(std::string_view text, std::size_t body, std::size_t integer_digit
   // The exponent's digits all count, up to a size that no count of leading
   // zeros can make up for (more zeros than that are more bytes than there
   // is memory): a large exponent after many zeros is large, not small.
-  constexpr long long kHugeExponent = 1LL << 60;
+  constexpr long long kHugeExponent = 100000000000000000LL;
   long long exponent = 0;
   if (exponent_at < text.size()) {
     std::size_t digit = exponent_at + 1;
     const bool negative = text[digit] == '-';
     if (text[digit] == '+' || text[digit] == '-') ++digit;
-    for (; digit < text.size(); ++digit) {
+    for (; digit < text.size() && exponent < kHugeExponent; ++digit) {
       exponent = exponent * 10 + (text[digit] - '0');
-      if (exponent > kHugeExponent) exponent = kHugeExponent;
     }
     if (negative) exponent = -exponent;
   }

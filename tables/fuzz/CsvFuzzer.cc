@@ -76,10 +76,12 @@ struct ExpectedColumn {
 };
 
 // The columns of a header record; false for too many columns, an unknown
-// type or a missing or repeated name.
+// type, a NUL byte, or a missing or repeated name.
 bool ReadHeader(const Record& header, std::vector<ExpectedColumn>& columns) {
   if (header.size() > kelbd48f::kMaxColumns) return false;
   for (const std::string& field : header) {
+    // A NUL byte in a name is taken for UTF-16 text.
+    if (field.find('\0') != std::string::npos) return false;
     const std::size_t colon = field.rfind(':');
     ExpectedColumn column{field.substr(0, colon), ColumnType::Text};
     if (colon != std::string::npos) {
@@ -192,7 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Record> records;
   std::vector<bool> blank;
   std::vector<ExpectedColumn> columns;
-  bool valid = SplitRecords(bytes, records, blank);
+  // A second byte order mark, or the first bytes of UTF-16, are refused.
+  bool valid = bytes.substr(0, 3) != "\xEF\xBB\xBF" && bytes.substr(0, 2) != "\xFF\xFE" &&
+               bytes.substr(0, 2) != "\xFE\xFF";
+  valid = valid && SplitRecords(bytes, records, blank);
   // Blank lines at the end are no records; inside a table of several
   // columns they are a fault, in a table of one an empty value.
   while (valid && !records.empty() && blank[records.size() - 1]) records.pop_back();
