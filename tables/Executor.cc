@@ -32,32 +32,13 @@ bool MatchesLike(std::string_view text, std::string_view pattern) {
   return p == pattern.size();
 }
 
-int Result::FindColumn(std::string_view name) const {
-  constexpr std::size_t kNarrow = 16;
-  const auto table_name = [&](std::size_t i) -> std::string_view {
-    const int column = columns[i].column;
-    return column != kCountColumn ? std::string_view(table->column(column).name())
-                                  : std::string_view();
-  };
-  if (columns.size() <= kNarrow) {
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      ++names_compared_;
-      if (SameName(columns[i].name, name)) return static_cast<int>(i);
-    }
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      ++names_compared_;
-      if (columns[i].column != kCountColumn && SameName(table_name(i), name)) {
-        return static_cast<int>(i);
-      }
-    }
-    return -1;
-  }
+int Result::FindInWide(std::string_view name) const {
   if (names_.empty()) {
     names_.reserve(2 * columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
       names_.emplace_back(HashName(columns[i].name), i);
       if (columns[i].column != kCountColumn) {
-        names_.emplace_back(HashName(table_name(i)), columns.size() + i);
+        names_.emplace_back(HashName(TableName(i)), columns.size() + i);
       }
     }
     std::sort(names_.begin(), names_.end());
@@ -70,7 +51,7 @@ int Result::FindColumn(std::string_view name) const {
        at != names_.end() && at->first == hash; ++at) {
     const std::size_t i = at->second < columns.size() ? at->second : at->second - columns.size();
     const std::string_view candidate =
-        at->second < columns.size() ? std::string_view(columns[i].name) : table_name(i);
+        at->second < columns.size() ? std::string_view(columns[i].name) : TableName(i);
     if (at->second < found && SameName(candidate, name)) found = at->second;
   }
   if (found == 2 * columns.size()) return -1;

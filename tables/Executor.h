@@ -47,12 +47,35 @@ struct Result {
   // first, then the table's name of a selected column; -1 when none. A
   // wide result finds it through a table of its names, built on first use,
   // so that reading every column of a row by name stays linear in them.
-  int FindColumn(std::string_view name) const;
+  int FindColumn(std::string_view name) const {
+    // Inline: a lookup reads its values by name, from a narrow result.
+    constexpr std::size_t kNarrow = 16;
+    if (columns.size() > kNarrow) return FindInWide(name);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      ++names_compared_;
+      if (SameName(columns[i].name, name)) return static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      ++names_compared_;
+      if (columns[i].column != kCountColumn && SameName(TableName(i), name)) {
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
   // Names compared by FindColumn, for tests that reading a row by names
   // stays linear in its columns.
   std::size_t names_compared() const { return names_compared_; }
 
  private:
+  // The table's name of result column `i` ("" for COUNT(*)).
+  std::string_view TableName(std::size_t i) const {
+    const int column = columns[i].column;
+    return column != kCountColumn ? std::string_view(table->column(column).name())
+                                  : std::string_view();
+  }
+  int FindInWide(std::string_view name) const;
+
   // (hash of the name in upper case, place): the result's names, then
   // those of the selected columns in the table (places from columns.size()
   // up), sorted.
