@@ -430,7 +430,7 @@ void DatabaseDirectory::Scan() {
   fs::path final = FinalPath(path_);
   // Every NAME.csv whatever its kind: one that is no regular file is named
   // as such when it is queried, and the listing costs no call per name.
-  std::unordered_map<std::string, std::vector<fs::path>> listing;
+  NameMap<std::vector<fs::path>> listing;
   std::vector<fs::path> names;
   ListDirectory(path_, names);
   for (fs::path& file : names) {
@@ -477,7 +477,7 @@ void DatabaseDirectory::Remember(const std::string& name, std::shared_ptr<TableF
   if (resolved_.size() <= kMaxRememberedNames) return;
   // The least recently used quarter goes: forgetting costs the names
   // remembered once every so many new ones.
-  using Entry = std::unordered_map<std::string, Resolved>::iterator;
+  using Entry = NameMap<Resolved>::iterator;
   std::vector<std::pair<std::int64_t, Entry>> ages;
   ages.reserve(resolved_.size());
   for (Entry at = resolved_.begin(); at != resolved_.end(); ++at) {
@@ -651,7 +651,7 @@ std::shared_ptr<DatabaseDirectory> TableStore::Directory(const std::string& path
 void TableStore::ForgetDirectories() {
   // By whether a handle holds it (those no handle holds go first), then by
   // the time of their last use.
-  using Entry = std::unordered_map<std::string, std::shared_ptr<DatabaseDirectory>>::iterator;
+  using Entry = NameMap<std::shared_ptr<DatabaseDirectory>>::iterator;
   struct Age {
     bool held;
     std::int64_t last_used;

@@ -47,12 +47,19 @@
 #include <vector>
 
 #include "FileSystem.h"
+#include "Hash.h"
 #include "Limits.h"
 #include "Table.h"
 
 namespace kelbd48f {
 
 class TableFile;
+
+// Names of tables, files and directories come from outside the application
+// (a directory's listing, SQL texts): their maps hash them with the keyed
+// hash, so that no set of names can be made to collide.
+template <class Value>
+using NameMap = std::unordered_map<std::string, Value, TextHasher>;
 
 // The table that a directory entry named `file` holds: NAME for NAME.csv
 // (the extension in any case), "" for any other name.
@@ -159,9 +166,9 @@ class DatabaseDirectory {
   std::filesystem::path canonical_;  // for the names of table files
   std::filesystem::path final_;      // FinalPath, for telling inside from outside
   // upper-case table name -> file names (NAME.csv) of that name
-  std::unordered_map<std::string, std::vector<std::filesystem::path>> listing_;
+  NameMap<std::vector<std::filesystem::path>> listing_;
   // table name as written in SQL -> its file
-  std::unordered_map<std::string, Resolved> resolved_;
+  NameMap<Resolved> resolved_;
 };
 
 // Everything the store remembers is bounded: at most
@@ -236,10 +243,10 @@ class TableStore {
   std::atomic<long long> loads_{0};
   std::atomic<long long> scans_{0};
   std::shared_mutex mutex_;  // guards what follows; eviction holds it exclusively
-  std::unordered_map<std::string, std::shared_ptr<DatabaseDirectory>> directories_;
+  NameMap<std::shared_ptr<DatabaseDirectory>> directories_;
   // Every file by place; held by the directories that found it, by the
   // handles that use it and, while it holds a table, by cached_.
-  std::unordered_map<std::string, std::weak_ptr<TableFile>> files_;
+  NameMap<std::weak_ptr<TableFile>> files_;
   std::size_t sweep_at_ = 64;
   std::vector<std::shared_ptr<TableFile>> cached_;
 };
