@@ -45,6 +45,9 @@ constexpr std::size_t kMaxRecordBytes = std::size_t{32} << 20;
 // store remembers (each spelling of a path its own).
 constexpr std::size_t kMaxRememberedNames = 1000;
 constexpr std::size_t kMaxRememberedDirectories = 100;
+// Files whose refusal the table store keeps (they break the rules, or a
+// load of them ran out of memory), so as not to read them again.
+constexpr std::size_t kMaxRememberedRefusals = 1000;
 
 }  // namespace kelbd48f
 

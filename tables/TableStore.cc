@@ -171,6 +171,7 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
       if (Settled(now)) return Give(table, version, error);
     }
     bool parsed = false;
+    bool refused = false;
     {
       std::unique_lock<std::shared_mutex> lock(mutex_);
       if (!Settled(now)) {
@@ -179,21 +180,23 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
           Forget();
           return false;
         }
-        if (!loaded_ || stamp != stamp_ || racy_) parsed = Load(stamp);
+        if (!loaded_ || stamp != stamp_ || racy_) {
+          parsed = Load(stamp);
+          refused = !parsed && !table_ && !racy_;
+        }
         const bool settled = loaded_ && !racy_ && FileClockNow() - stamp.last_change() >= kSettled;
         checked_.store(now, std::memory_order_relaxed);
         settled_.store(settled, std::memory_order_release);
       }
       Give(table, version, error);
     }
-    if (parsed) {
-      try {
-        TableStore::Instance().Loaded(shared_from_this());
-      } catch (const std::bad_alloc&) {
-        // Not counted among the cached tables, so not kept: the next query
-        // loads it again.
-        Drop();
-      }
+    try {
+      if (parsed) TableStore::Instance().Loaded(shared_from_this());
+      if (refused) TableStore::Instance().Refused(shared_from_this());
+    } catch (const std::bad_alloc&) {
+      // Not counted among the cached tables, so not kept: the next query
+      // loads it again.
+      if (parsed) Drop();
     }
     return true;
   }
@@ -219,9 +222,10 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
     return table_ ? table_->MemoryUsed() + table_->IndexMemoryUsed() : 0;
   }
 
-  // Whether the store counts it among the files holding a table; guarded
-  // by the store's lock.
+  // Whether the store counts it among the files holding a table, and
+  // among those it keeps for their refusal; guarded by the store's lock.
   bool cached = false;
+  bool refused = false;
 
   // Lets the table go (results keep theirs); false when the file is busy.
   bool Drop() {
@@ -761,6 +765,17 @@ void TableStore::Evict(const TableFile* keep, bool all) {
   keep_if([](TableFile& file) { return file.Bytes() != 0; });
 }
 
+void TableStore::Refused(const std::shared_ptr<TableFile>& file) {
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  if (file->refused) return;
+  refused_.push_back(file);
+  file->refused = true;
+  if (refused_.size() > kMaxRememberedRefusals) {
+    refused_.front()->refused = false;
+    refused_.pop_front();
+  }
+}
+
 TableStore::Remembered TableStore::remembered() {
   Remembered remembered;
   std::vector<std::shared_ptr<DatabaseDirectory>> directories;
@@ -768,6 +783,7 @@ TableStore::Remembered TableStore::remembered() {
     std::shared_lock<std::shared_mutex> lock(mutex_);
     remembered.directories = directories_.size();
     remembered.cached = cached_.size();
+    remembered.refused = refused_.size();
     for (const auto& entry : files_) remembered.files += entry.second.expired() ? 0 : 1;
     for (const auto& entry : directories_) directories.push_back(entry.second);
   }

@@ -38,6 +38,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -205,6 +206,12 @@ class TableStore {
   // Keeps `file`, whose table was just loaded, among the cached ones, then
   // makes the least recently used others go until the budget holds.
   void Loaded(const std::shared_ptr<TableFile>& file);
+  // Keeps `file`, whose version was just refused (a file that breaks the
+  // rules, a load out of memory), so that the refusal outlives the names
+  // that led to it (a directory lists its files again whenever it
+  // changes): the file is not read again until it changes. At most
+  // kMaxRememberedRefusals, the oldest let go of first.
+  void Refused(const std::shared_ptr<TableFile>& file);
   // Makes the least recently used tables go until the budget holds;
   // `keep` stays. With `all`, every table but `keep` goes (room for a load
   // that ran out of memory).
@@ -219,13 +226,14 @@ class TableStore {
   void CountScan() { ++scans_; }
 
   // What the store remembers now, for tests that it stays bounded: the
-  // directories, their names together, the files and the files holding a
-  // table.
+  // directories, their names together, the files, the files holding a
+  // table and those kept for their refusal.
   struct Remembered {
     std::size_t directories = 0;
     std::size_t names = 0;
     std::size_t files = 0;
     std::size_t cached = 0;
+    std::size_t refused = 0;
   };
   Remembered remembered();
 
@@ -249,6 +257,7 @@ class TableStore {
   NameMap<std::weak_ptr<TableFile>> files_;
   std::size_t sweep_at_ = 64;
   std::vector<std::shared_ptr<TableFile>> cached_;
+  std::deque<std::shared_ptr<TableFile>> refused_;
 };
 
 }  // namespace kelbd48f
