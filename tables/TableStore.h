@@ -177,9 +177,9 @@ class DatabaseDirectory {
 // entry), each with at most kMaxRememberedNames names, the least recently
 // used forgotten first (a forgotten name is looked up again in the
 // directory's listing, a forgotten directory listed again); and the files
-// it keeps are those a table is loaded from, or that a remembered name
-// leads to: an entry with neither goes. Evicting costs the tables cached,
-// whatever the number of files ever seen.
+// it keeps are those a table is loaded from, that a remembered name leads
+// to, or whose refusal it keeps (Refused): an entry with none of these goes. Evicting costs the
+// tables cached, whatever the number of files ever seen.
 class TableStore {
  public:
   static TableStore& Instance();
