@@ -8,7 +8,9 @@
 // library must with texts that carry literals) or through one prepared
 // statement with bound values. The floor is one std::unordered_map probe.
 // The one-key lookup is timed again on a table loaded late in a long
-// process, after other large tables were loaded and let go.
+// process, after other large tables were loaded and let go, and beside it
+// the memory floor of a lookup on a large table: two dependent reads at
+// random places of memory as large as its index and rows.
 //
 // Beside the lookups: a lookup object (BdD_Bureau) made, opened, asked once
 // and destroyed per call against one kept open; a list of distinct values
@@ -26,6 +28,7 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -45,6 +49,7 @@
 #include "CsvReader.h"
 #include "GeneratedTable.h"
 #include "KelBD48F.h"
+#include "Memory.h"
 #include "RunSummary.h"
 #include "Table.h"
 #include "TempDirectory.h"
@@ -256,6 +261,42 @@ void MapLookup(benchmark::State& state) {
     }
   }
   if (found != state.iterations()) state.SkipWithError("wrong rows");
+}
+
+// The memory floor of a one-key lookup on a large table: two reads that
+// depend on each other, at random places of blocks as large as the table's
+// index slots and rows (8 bytes a slot, 1.5 slots a row, 44 bytes a row)
+// and taken as the engine takes them (Memory.h, large pages): the slot
+// gives the row. Each pair of reads also gives the place of the next, so
+// that none starts before the one before it has ended, as a lookup's own
+// work keeps one lookup's reads from overlapping the next one's.
+void TwoDependentReads(benchmark::State& state) {
+  const std::size_t rows = static_cast<std::size_t>(state.range(0));
+  const std::size_t slot_count = rows + rows / 2;
+  kelbd48f::MemoryBlock slot_block = kelbd48f::MemoryBlock::Zeroed(slot_count * 8);
+  kelbd48f::MemoryBlock row_block = kelbd48f::MemoryBlock::Zeroed(44 * rows);
+  std::uint64_t* const slots = reinterpret_cast<std::uint64_t*>(slot_block.data());
+  // One cycle through every row in a random order, each row at a slot of
+  // its own and in a place of its own: no read finds its line in cache
+  // sooner than chance would have it.
+  std::vector<std::uint32_t> order(rows);
+  std::vector<std::uint32_t> place(rows);
+  for (std::uint32_t i = 0; i < rows; ++i) order[i] = place[i] = i;
+  std::mt19937 random(7);
+  std::shuffle(order.begin(), order.end(), random);
+  std::shuffle(place.begin(), place.end(), random);
+  const auto slot_of = [](std::uint32_t row) { return row + row / 2; };
+  for (std::size_t k = 0; k < rows; ++k) {
+    const std::uint32_t row = order[k];
+    const std::uint64_t next = slot_of(order[(k + 1) % rows]);
+    slots[slot_of(row)] = std::uint64_t{44} * place[row];
+    std::memcpy(row_block.data() + 44 * place[row], &next, sizeof next);
+  }
+  std::uint64_t slot = slot_of(order[0]);
+  for (auto _ : state) {
+    std::memcpy(&slot, row_block.data() + slots[slot], sizeof slot);
+  }
+  benchmark::DoNotOptimize(slot);
 }
 
 // The engine's own one-key text query on BUR_VEH, as BdD_Bureau::getVehicule
@@ -663,6 +704,7 @@ BENCHMARK(EngineLookup<OneKeySql>)->Name("Engine/OneKey")->Apply(Sizes);
 BENCHMARK(SqliteFresh<OneKeySql, 0>)->Name("SqliteFresh/OneKey")->Apply(Sizes);
 BENCHMARK(SqliteReusedOneKey)->Name("SqliteReused/OneKey")->Apply(Sizes);
 BENCHMARK(MapLookup<OneKeyText, &DataSet::by_code>)->Name("Map/OneKey")->Apply(Sizes);
+BENCHMARK(TwoDependentReads)->Name("Floor/TwoReads")->Arg(kLargest);
 BENCHMARK(EngineLookupLate)->Name("Engine/OneKeyLate")->Arg(kLargest);
 BENCHMARK(EngineLookup<ThreeKeySql>)->Name("Engine/ThreeKeys")->Apply(Sizes);
 BENCHMARK(SqliteFresh<ThreeKeySql, 1>)->Name("SqliteFresh/ThreeKeys")->Apply(Sizes);
@@ -720,6 +762,12 @@ void PrintSummary(const RunSummary& run) {
                 lookup.c_str(),
                 run.Time("Engine/" + lookup + "/1000000") / run.Time("Engine/" + lookup + "/1000"));
   }
+  const double reads = run.Time("Floor/TwoReads/1000000");
+  std::printf(
+      "OneKey    memory floor at 1,000,000 rows: two dependent reads %.0f ns; the lookup at 1,000 "
+      "rows and them %.0f ns, %.2fx the lookup at 1,000 rows\n",
+      reads, run.Time("Engine/OneKey/1000") + reads,
+      (run.Time("Engine/OneKey/1000") + reads) / run.Time("Engine/OneKey/1000"));
   const double late = run.Time("Engine/OneKeyLate/1000000");
   std::printf(
       "OneKey    late in a long process, 1,000,000 rows: %.0f ns, %.2fx the lookup early; "
