@@ -618,6 +618,13 @@ void CountedMemory(benchmark::State& state) {
       static_cast<double>(table->MemoryUsed() + indexes) / file;
 }
 
+// Runs `sql` on a fresh query object of `base`.
+void Run(const CDatabase_48F& base, const char* sql, benchmark::State& state) {
+  CTable_48F* table = new (std::nothrow) CTable_48F(base, "");
+  if (table->ExecQuery(sql) != 1) state.SkipWithError(table->GetErrorText());
+  delete table;
+}
+
 #if defined(__GLIBC__)
 // The process's resident memory (VmRSS), memory that the allocator holds
 // free given back first: every page in use, whether from operator new or
@@ -655,9 +662,7 @@ void ResidentMemory(benchmark::State& state) {
                             "SELECT NOMDUFICHI FROM T WHERE VEHICULE = 'V00001'",
                             "SELECT NOMDUFICHI FROM T WHERE SYSTEME = 'S01'",
                             "SELECT NOMDUFICHI FROM T WHERE REFHARD = 'H1'"}) {
-      CTable_48F* table = new (std::nothrow) CTable_48F(*base, "");
-      if (table->ExecQuery(sql) != 1) state.SkipWithError(table->GetErrorText());
-      delete table;
+      Run(*base, sql, state);
     }
     resident = ResidentBytes() - resident_before;
     cached = static_cast<double>(KelBD48F_CachedTableBytes()) - cached_before;
@@ -672,10 +677,14 @@ void ResidentMemory(benchmark::State& state) {
 // kLateTables other large tables (whole and half copies of this one, in
 // turn) were loaded, indexed on a key and on a column of repeated values,
 // and let go, as an application that has run for hours meets a table.
-// While the cache's budget is 0, each load lets every other table go.
+// The table is loaded once, by the first run, and stays in the engine's
+// cache for the next ones, as the early one does.
 constexpr int kLateTables = 4;
-void EngineLookupLate(benchmark::State& state) {
-  DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+
+const TableDirectory& LateTable(const DataSet& data, benchmark::State& state) {
+  static std::unique_ptr<TableDirectory> late;
+  if (late) return *late;
+  // While the budget is 0, each load lets every other table go.
   const std::size_t budget = KelBD48F_TableCacheBudget();
   KelBD48F_SetTableCacheBudget(0);
   for (int loaded = 0; loaded < kLateTables; ++loaded) {
@@ -683,17 +692,19 @@ void EngineLookupLate(benchmark::State& state) {
     TableDirectory copy(loaded % 2 == 0 ? data.body : data.body.substr(0, half),
                         "kelbd48f-bench-late");
     std::unique_ptr<CDatabase_48F> base = OpenBase(copy.directory());
-    for (const char* sql : {"SELECT NOMDUFICHI FROM T WHERE CODE = 'C0000001'",
-                            "SELECT NOMDUFICHI FROM T WHERE VEHICULE = 'V00001'"}) {
-      CTable_48F* table = new (std::nothrow) CTable_48F(*base, "");
-      if (table->ExecQuery(sql) != 1) state.SkipWithError(table->GetErrorText());
-      delete table;
-    }
+    Run(*base, "SELECT NOMDUFICHI FROM T WHERE CODE = 'C0000001'", state);
+    Run(*base, "SELECT NOMDUFICHI FROM T WHERE VEHICULE = 'V00001'", state);
   }
-  TableDirectory late(data.body, "kelbd48f-bench-late");
-  late.WaitUntilSettled();
-  TimeEngineLookups<OneKeySql>(state, late.directory(), data.rows);
+  late.reset(new TableDirectory(data.body, "kelbd48f-bench-late"));
+  late->WaitUntilSettled();
+  Run(*OpenBase(late->directory()), "SELECT NOMDUFICHI FROM T WHERE CODE = 'C0000001'", state);
   KelBD48F_SetTableCacheBudget(budget);
+  return *late;
+}
+
+void EngineLookupLate(benchmark::State& state) {
+  DataSet& data = Data(static_cast<std::size_t>(state.range(0)));
+  TimeEngineLookups<OneKeySql>(state, LateTable(data, state).directory(), data.rows);
 }
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {

@@ -31,8 +31,7 @@ std::size_t WholePages(std::size_t bytes) {
 }
 
 // A mapping of `bytes` (whole pages) that starts on a large page, its pages
-// coming as they are written, large ones asked for; nullptr when the
-// system refuses.
+// coming as they are written; nullptr when the system refuses.
 char* Map(std::size_t bytes) {
   if (bytes == 0 || bytes > static_cast<std::size_t>(-1) - kLargePage) return nullptr;
   const std::size_t mapped = bytes + kLargePage;
@@ -44,7 +43,6 @@ char* Map(std::size_t bytes) {
   const std::uintptr_t end = aligned + bytes;
   if (aligned != begin) munmap(start, aligned - begin);
   if (end != begin + mapped) munmap(reinterpret_cast<void*>(end), begin + mapped - end);
-  madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
   return reinterpret_cast<char*>(aligned);
 }
 #endif
@@ -64,10 +62,11 @@ MemoryBlock MemoryBlock::Zeroed(std::size_t bytes) {
     if (block.data_ == nullptr) throw std::bad_alloc();
     block.size_ = whole;
     block.mapped_ = true;
+    madvise(block.data_, whole, MADV_HUGEPAGE);
 #if defined(MADV_POPULATE_WRITE)
     // Its pages are read before they are written (a slot is looked at
-    // before it is taken): mapped writable at once rather than each as
-    // the zero page first, then again.
+    // before it is taken): mapped writable at once, in one call, rather
+    // than each as the zero page first, then again.
     madvise(block.data_, whole, MADV_POPULATE_WRITE);
 #endif
     return block;
@@ -129,6 +128,12 @@ void MemoryBlock::Shrink(std::size_t bytes) {
   fresh.size_ = bytes;
   if (bytes != 0) std::memcpy(fresh.data_, data_, bytes);
   fresh.Swap(*this);
+}
+
+void MemoryBlock::AskLargePages() {
+#if defined(__linux__)
+  if (mapped_) madvise(data_, size_, MADV_HUGEPAGE);
+#endif
 }
 
 void MemoryBlock::Swap(MemoryBlock& other) noexcept {

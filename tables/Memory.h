@@ -4,15 +4,24 @@
 //   MemoryBlock slots = MemoryBlock::Zeroed(count * sizeof(Slot));
 //   MemoryBlock rows = MemoryBlock::Room(expected, most);  // rows.size() >= expected
 //   rows.Shrink(used);
+//   rows.AskLargePages();
 //
 // On Linux a block of kMappedBlock bytes or more is a mapping of its own:
 // - its pages come as they are first written, so that room reserved and
 //   never used costs no memory, and room for the rows of a file can be
 //   reserved once for the most they can take, never to be copied on growth;
 // - fresh pages are zero, so that a slot table needs no fill;
-// - it asks for 2 MiB pages: a lookup on a large table reads an index slot
-//   and a row at random places, and with small pages each of them also
-//   misses the address translation cache;
+// - it is on 2 MiB pages, where the system gives them: a lookup on a large
+//   table reads an index slot and a row at random places, and with small
+//   pages each of them also misses the address translation cache. A slot
+//   table, read and written at random while its index is built, gets them
+//   at once. Rows, written once in order while loading, ask for them once
+//   written (AskLargePages), and the kernel moves them to large pages in
+//   the background: asked for before, each 2 MiB would wait for a free
+//   large page as it is first written, which costs several times what
+//   small pages cost on a machine whose free memory is broken up, or in a
+//   virtual machine whose host takes free memory back (on the benchmark
+//   machine, 2.5 to 3.6 ms a MiB against 0.5);
 // - it goes back to the system when freed, so that a table loaded late in
 //   a long process gets fresh large pages as the first one did, rather
 //   than heap memory broken up by the tables before it.
@@ -57,6 +66,9 @@ class MemoryBlock {
   // Gives back what lies after the first `bytes`: a mapped block in place,
   // another one by a copy into a block of that size.
   void Shrink(std::size_t bytes);
+  // Asks that the pages of a mapped block become large ones, which the
+  // kernel does in the background, nothing waiting for it.
+  void AskLargePages();
 
  private:
   void Swap(MemoryBlock& other) noexcept;

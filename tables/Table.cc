@@ -191,6 +191,7 @@ const HashIndex* Table::Index(const std::size_t* columns, std::size_t count) con
 
 void Table::Trim(std::size_t most) {
   arena_.Trim(most);
+  arena_.AskLargePages();
   if (starts_.capacity() - starts_.size() > starts_.size() / 8) starts_.shrink_to_fit();
 }
 
@@ -471,6 +472,7 @@ class HashIndex::Builder {
       if (slots[i].tag & kManyRows) slots[i].ref = next[slots[i].ref] - 2;
     }
     for (std::size_t i = 0; i < later_count_; ++i) rows[next[later[i].many]++] = later[i].row;
+    index_.rows_.AskLargePages();
   }
 
   HashIndex& index_;

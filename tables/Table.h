@@ -102,6 +102,8 @@ class ByteArena {
   // system allows, otherwise when it is worth a copy (more than an eighth)
   // and the copy keeps the bytes held at once within `most`.
   void Trim(std::size_t most);
+  // Once the rows are written (Memory.h).
+  void AskLargePages() { block_.AskLargePages(); }
 
  private:
   void Grow(std::size_t bytes);
@@ -217,7 +219,8 @@ class Table {
 
   // Gives back the room reserved while loading that the rows did not take,
   // where that costs no copy or the copy keeps the bytes held at once
-  // within `most`; called once, before the table is shared.
+  // within `most`, and asks for large pages for the rows (Memory.h);
+  // called once, before the table is shared.
   void Trim(std::size_t most);
 
   // Bytes held by the rows (indexes not included).
