@@ -200,7 +200,8 @@ KELBD48F_API int KelBD48F_SameName(const char* a, const char* b);
 // (the extension in any case), in no particular order, with its name and
 // "" when it is a table, else why it is none in the words of a query's
 // error text ("not a regular file", "leads outside the database
-// directory"). Opens no entry, so a FIFO or a device never blocks it.
+// directory", "its final path cannot be found: " and the system's words).
+// Reads no entry, so a FIFO or a device never blocks it.
 // Returns 0 (and calls nothing) when the directory cannot be read, else 1.
 using KelTableFileVisitor = void (*)(const char* file, const char* fault, void* context);
 KELBD48F_API int KelBD48F_ListTableFiles(const char* directory, KelTableFileVisitor visit,

@@ -648,7 +648,9 @@ int KelBD48F_ListTableFiles(const char* directory, KelTableFileVisitor visit, vo
   namespace fs = std::filesystem;
   std::vector<std::pair<std::string, std::string>> files;  // name, fault
   try {
-    const fs::path path = kelbd48f::PathFromText(directory);
+    std::string absolute_fault;
+    const fs::path path = kelbd48f::AbsolutePath(kelbd48f::PathFromText(directory), absolute_fault);
+    if (path.empty()) return 0;
     std::vector<fs::path> names;
     if (!kelbd48f::ListDirectory(path, names)) return 0;
     const fs::path final_directory = kelbd48f::FinalPath(path);

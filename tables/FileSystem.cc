@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #if defined(_WIN32)
@@ -11,6 +14,7 @@
 #define _WIN32_WINNT 0x0600  // GetFileInformationByHandleEx, GetFinalPathNameByHandleW
 #endif
 #include <windows.h>
+#include <winternl.h>
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,11 +62,65 @@ class ReadableFile {
 
 namespace {
 
+// The system's words for an error of GetLastError().
+std::string ErrorText(DWORD code) {
+  char* text = nullptr;
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                         FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                     nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  struct Freer {
+    char* text;
+    ~Freer() { LocalFree(text); }
+  } freer{text};
+  std::string words(text != nullptr ? text : "", length);
+  while (!words.empty() && (words.back() == ' ' || words.back() == '.')) words.pop_back();
+  if (words.empty()) words = "system error " + std::to_string(code);
+  return words;
+}
+
+// The calls of ntdll that kernel32 has no counterpart of, found when first
+// needed, so that the DLL imports nothing more.
+struct NtCalls {
+  decltype(&NtQueryObject) query_object;
+};
+
+template <class Function>
+void Find(HMODULE module, const char* name, Function& function) {
+  // Through the generic function type, which any function pointer converts to.
+  function = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+const NtCalls& Nt() {
+  static const NtCalls calls = [] {
+    NtCalls found = {};
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll != nullptr) {
+      Find(ntdll, "NtQueryObject", found.query_object);
+    }
+    return found;
+  }();
+  return calls;
+}
+
+bool StartsWith(const std::wstring& text, const wchar_t* start) {
+  return text.compare(0, std::wcslen(start), start) == 0;
+}
+
+// The path every call below opens: AbsolutePath's, or `path` itself when
+// none can be made (the call then fails with the system's own error).
+std::filesystem::path SystemPath(const std::filesystem::path& path) {
+  std::string fault;
+  std::filesystem::path absolute = AbsolutePath(path, fault);
+  return absolute.empty() ? path : absolute;
+}
+
 // Read access or attribute access only; every sharing mode, so that writers
 // and renamers of the file are never held up.
 HANDLE OpenHandle(const std::filesystem::path& path, DWORD access, DWORD flags) {
-  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, flags, nullptr);
+  return CreateFileW(SystemPath(path).c_str(), access,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     flags, nullptr);
 }
 
 class Handle {
@@ -85,6 +143,12 @@ std::int64_t FileTimeValue(const FILETIME& time) {
                                    time.dwLowDateTime);
 }
 
+FileKind KindOf(DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FileKind::Other;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileKind::Directory;
+  return FileKind::Regular;
+}
+
 FileStamp StampOf(HANDLE handle) {
   FileStamp stamp;
   BY_HANDLE_FILE_INFORMATION info;
@@ -93,20 +157,32 @@ FileStamp StampOf(HANDLE handle) {
       !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
     return stamp;
   }
-  if (GetFileType(handle) != FILE_TYPE_DISK ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    stamp.kind = FileKind::Other;
-  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    stamp.kind = FileKind::Directory;
-  } else {
-    stamp.kind = FileKind::Regular;
-  }
+  stamp.kind =
+      GetFileType(handle) != FILE_TYPE_DISK ? FileKind::Other : KindOf(info.dwFileAttributes);
   stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   stamp.modified = FileTimeValue(info.ftLastWriteTime);
   stamp.changed = basic.ChangeTime.QuadPart;
   stamp.device = info.dwVolumeSerialNumber;
   stamp.id = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return stamp;
+}
+
+// The name of the object that `handle` opened, as a \\?\ path, when the
+// system gives it as a DOS path (\??\C:\...; Wine does, Windows names the
+// volume's device); empty otherwise.
+std::filesystem::path ObjectPath(HANDLE handle) {
+  if (Nt().query_object == nullptr) return std::filesystem::path();
+  // Room for the longest name a UNICODE_STRING holds, aligned for it.
+  std::vector<ULONG_PTR> room((sizeof(OBJECT_NAME_INFORMATION) + 65536) / sizeof(ULONG_PTR) + 1);
+  ULONG needed = 0;
+  if (Nt().query_object(handle, ObjectNameInformation, room.data(),
+                        static_cast<ULONG>(room.size() * sizeof(ULONG_PTR)), &needed) < 0) {
+    return std::filesystem::path();
+  }
+  const UNICODE_STRING& name = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(room.data())->Name;
+  const std::wstring text(name.Buffer, name.Length / sizeof(wchar_t));
+  if (!StartsWith(text, L"\\??\\")) return std::filesystem::path();
+  return std::filesystem::path(L"\\\\?\\" + text.substr(4));
 }
 
 }  // namespace
@@ -141,10 +217,16 @@ long long ReadableFile::ReadAt(std::uint64_t offset, char* out, std::size_t size
   return static_cast<long long>(read);
 }
 
-FileStamp StatPath(const std::filesystem::path& path) {
+FileStamp StatPath(const std::filesystem::path& path, std::string* fault) {
   // Attribute access opens no data: a device or pipe name stays untouched.
   Handle handle(OpenHandle(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS));
-  if (!handle.is_open()) return FileStamp();
+  if (!handle.is_open()) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && fault != nullptr) {
+      *fault = ErrorText(error);
+    }
+    return FileStamp();
+  }
   FileStamp stamp = StampOf(handle.get());
   if (stamp.kind == FileKind::None) stamp.kind = FileKind::Other;
   return stamp;
@@ -181,15 +263,65 @@ std::string PathToText(const std::filesystem::path& path) {
   return text;
 }
 
-std::filesystem::path FinalPath(const std::filesystem::path& path) {
+// GetFullPathNameW normalizes as CreateFileW would, whatever the length; a
+// \\.\ path is normalized too, and then means what the \\?\ path of the
+// same rest means.
+std::filesystem::path AbsolutePath(const std::filesystem::path& path, std::string& fault) {
+  const std::wstring& given = path.native();
+  if (StartsWith(given, L"\\\\?\\")) return path;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
+    if (length == 0) {
+      fault = ErrorText(GetLastError());
+      return std::filesystem::path();
+    }
+    if (length < full.size()) {
+      full.resize(length);
+      break;
+    }
+    full.resize(length);
+  }
+  if (StartsWith(full, L"\\\\.\\")) return std::filesystem::path(L"\\\\?\\" + full.substr(4));
+  if (StartsWith(full, L"\\\\")) return std::filesystem::path(L"\\\\?\\UNC\\" + full.substr(2));
+  return std::filesystem::path(L"\\\\?\\" + full);
+}
+
+std::string PathKey(const std::filesystem::path& path) {
+  const std::wstring& wide = path.native();
+  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+}
+
+std::filesystem::path ShownPath(const std::filesystem::path& path) {
+  const std::wstring& text = path.native();
+  if (StartsWith(text, L"\\\\?\\UNC\\")) return std::filesystem::path(L"\\\\" + text.substr(8));
+  if (StartsWith(text, L"\\\\?\\")) return std::filesystem::path(text.substr(4));
+  return path;
+}
+
+std::filesystem::path FinalPath(const std::filesystem::path& path, std::string* fault) {
   Handle handle(OpenHandle(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS));
-  if (!handle.is_open()) return std::filesystem::path();
+  if (!handle.is_open()) {
+    if (fault != nullptr) *fault = ErrorText(GetLastError());
+    return std::filesystem::path();
+  }
   std::wstring final(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
         GetFinalPathNameByHandleW(handle.get(), &final[0], static_cast<DWORD>(final.size()),
                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return std::filesystem::path();
+    if (length == 0) {
+      const DWORD error = GetLastError();
+      // Wine (8) fails so for every path longer than MAX_PATH, whatever the
+      // room given; the name of the object it opened serves then.
+      if (error == ERROR_MORE_DATA) {
+        std::filesystem::path named = ObjectPath(handle.get());
+        if (!named.empty()) return named;
+      }
+      if (fault != nullptr) *fault = ErrorText(error);
+      return std::filesystem::path();
+    }
     if (length < final.size()) {
       final.resize(length);
       return std::filesystem::path(final);
@@ -199,10 +331,15 @@ std::filesystem::path FinalPath(const std::filesystem::path& path) {
 }
 
 bool ListDirectory(const std::filesystem::path& directory,
-                   std::vector<std::filesystem::path>& names) {
+                   std::vector<std::filesystem::path>& names, std::string* fault) {
   WIN32_FIND_DATAW entry;
-  const HANDLE search = FindFirstFileW((directory / L"*").c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  const HANDLE search = FindFirstFileW((SystemPath(directory) / L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return true;
+    if (fault != nullptr) *fault = ErrorText(error);
+    return false;
+  }
   struct Closer {
     HANDLE search;
     ~Closer() { FindClose(search); }
@@ -211,7 +348,10 @@ bool ListDirectory(const std::filesystem::path& directory,
     const std::wstring name = entry.cFileName;
     if (name != L"." && name != L"..") names.emplace_back(name);
   } while (FindNextFileW(search, &entry));
-  return GetLastError() == ERROR_NO_MORE_FILES;
+  const DWORD error = GetLastError();
+  if (error == ERROR_NO_MORE_FILES) return true;
+  if (fault != nullptr) *fault = ErrorText(error);
+  return false;
 }
 
 #else
@@ -222,6 +362,11 @@ FileKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::Regular;
   if (S_ISDIR(mode)) return FileKind::Directory;
   return FileKind::Other;
+}
+
+// The system's words for an errno value.
+std::string ErrorText(int code) {
+  return std::generic_category().message(code);
 }
 
 FileStamp StampOf(const struct stat& data) {
@@ -269,9 +414,12 @@ long long ReadableFile::ReadAt(std::uint64_t offset, char* out, std::size_t size
   }
 }
 
-FileStamp StatPath(const std::filesystem::path& path) {
+FileStamp StatPath(const std::filesystem::path& path, std::string* fault) {
   struct stat data;
-  if (::stat(path.c_str(), &data) != 0) return FileStamp();
+  if (::stat(path.c_str(), &data) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR && fault != nullptr) *fault = ErrorText(errno);
+    return FileStamp();
+  }
   return StampOf(data);
 }
 
@@ -291,9 +439,31 @@ std::string PathToText(const std::filesystem::path& path) {
   return path.native();
 }
 
-std::filesystem::path FinalPath(const std::filesystem::path& path) {
+std::string PathKey(const std::filesystem::path& path) {
+  return path.native();
+}
+
+std::filesystem::path AbsolutePath(const std::filesystem::path& path, std::string& fault) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) fault = error.message();
+  return absolute;
+}
+
+// The links resolved where they can be: how a directory's files are named
+// in error texts.
+std::filesystem::path ShownPath(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::canonical(path, error);
+  return error ? path.lexically_normal() : canonical;
+}
+
+std::filesystem::path FinalPath(const std::filesystem::path& path, std::string* fault) {
   char* resolved = ::realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return std::filesystem::path();
+  if (resolved == nullptr) {
+    if (fault != nullptr) *fault = ErrorText(errno);
+    return std::filesystem::path();
+  }
   std::filesystem::path final;
   try {
     final = resolved;
@@ -306,18 +476,26 @@ std::filesystem::path FinalPath(const std::filesystem::path& path) {
 }
 
 bool ListDirectory(const std::filesystem::path& directory,
-                   std::vector<std::filesystem::path>& names) {
+                   std::vector<std::filesystem::path>& names, std::string* fault) {
   DIR* const listing = opendir(directory.c_str());
-  if (listing == nullptr) return false;
+  if (listing == nullptr) {
+    if (fault != nullptr) *fault = ErrorText(errno);
+    return false;
+  }
   struct Closer {
     DIR* listing;
     ~Closer() { closedir(listing); }
   } closer{listing};
-  while (const dirent* entry = readdir(listing)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) break;
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
   }
-  return true;
+  if (errno == 0) return true;
+  if (fault != nullptr) *fault = ErrorText(errno);
+  return false;
 }
 
 #endif

@@ -48,8 +48,10 @@ struct FileStamp {
 };
 
 // The stamp of what `path` leads to (links followed); kind None when there
-// is nothing there. Never opens anything that could block (a FIFO, a device).
-FileStamp StatPath(const std::filesystem::path& path);
+// is nothing there, or when the system could not tell (`fault`, when given,
+// then receives its words; it stays as it was when nothing is there). Never
+// opens anything that could block (a FIFO, a device).
+FileStamp StatPath(const std::filesystem::path& path, std::string* fault = nullptr);
 
 // How long after its last change a file may still change again without its
 // stamp showing it: a write in the same tick of the file clock leaves the
@@ -72,17 +74,35 @@ std::int64_t CoarseLag();
 // A path from the application's text, and back.
 std::filesystem::path PathFromText(const std::string& text);
 std::string PathToText(const std::filesystem::path& path);
+// The path's every character, for keys (PathToText spells as '?' what the
+// ANSI code page cannot).
+std::string PathKey(const std::filesystem::path& path);
+
+// The absolute path of `path` (relative to the current directory when
+// relative), which the calls below take. On Windows it is normalized as the
+// system's own calls do it (separators, "." and "..", blanks and dots at
+// the end of the last name dropped; a path beginning with \\?\ is taken as
+// it is) and given in the \\?\ form, which no length limit touches.
+// Empty, with the system's words in `fault`, when it cannot be made (the
+// current directory's path is too long).
+std::filesystem::path AbsolutePath(const std::filesystem::path& path, std::string& fault);
+// An absolute path as error texts show it: on Windows without the prefix
+// \\?\ that AbsolutePath adds, elsewhere with its links resolved where they
+// can be.
+std::filesystem::path ShownPath(const std::filesystem::path& path);
 
 // The path with every link resolved, in one form for every way of naming the
-// same place (for comparing locations, not for showing); empty when it
-// cannot be resolved.
-std::filesystem::path FinalPath(const std::filesystem::path& path);
+// same place (for comparing locations and naming files; on Windows with the
+// letter case the file system keeps); empty when it cannot be resolved,
+// `fault` (when given) then receiving the system's words.
+std::filesystem::path FinalPath(const std::filesystem::path& path, std::string* fault = nullptr);
 // Appends the names of the entries of `directory` ("." and ".." left out);
-// false when it cannot be read. A failed allocation is an exception the
-// caller handles, where the steps of std::filesystem's directory iterator,
-// being noexcept, end the process.
+// false when it cannot be read, `fault` (when given) then receiving the
+// system's words. A failed allocation is an exception the caller handles,
+// where the steps of std::filesystem's directory iterator, being noexcept,
+// end the process.
 bool ListDirectory(const std::filesystem::path& directory,
-                   std::vector<std::filesystem::path>& names);
+                   std::vector<std::filesystem::path>& names, std::string* fault = nullptr);
 // True when `inner` (a FinalPath) lies inside `directory` (a FinalPath).
 bool IsInside(const std::filesystem::path& inner, const std::filesystem::path& directory);
 

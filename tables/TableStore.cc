@@ -155,9 +155,9 @@ class TableReader : public FileReader {
 // One table file and its current version.
 class TableFile : public std::enable_shared_from_this<TableFile> {
  public:
-  TableFile(fs::path path, fs::path final_directory)
+  TableFile(fs::path path, std::string text, fs::path final_directory)
       : path_(std::move(path)),
-        text_(PathToText(path_)),
+        text_(std::move(text)),
         final_directory_(std::move(final_directory)) {}
 
   // The current version: true with `table` (or with `table` null and `error`
@@ -175,12 +175,17 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
     {
       std::unique_lock<std::shared_mutex> lock(mutex_);
       if (!Settled(now)) {
-        const FileStamp stamp = StatPath(path_);
-        if (stamp.kind == FileKind::None) {
+        std::string fault;
+        const FileStamp stamp = StatPath(path_, &fault);
+        if (stamp.kind == FileKind::None && fault.empty()) {
           Forget();
           return false;
         }
-        if (!loaded_ || stamp != stamp_ || racy_) {
+        if (!fault.empty()) {
+          // Tried again at the next check.
+          fault = text_ + ": cannot be examined: " + fault;
+          Refuse(fault, stamp, true);
+        } else if (!loaded_ || stamp != stamp_ || racy_) {
           parsed = Load(stamp);
           refused = !parsed && !table_ && !racy_;
         }
@@ -390,18 +395,25 @@ std::string TableFileFault(const fs::path& path, const FileStamp& seen,
                            const fs::path& final_directory, fs::path& final) {
   final.clear();
   if (seen.kind != FileKind::Regular) return "not a regular file";
-  final = FinalPath(path);
+  std::string fault;
+  final = FinalPath(path, &fault);
+  if (final.empty()) return "its final path cannot be found: " + fault;
   if (!IsInside(final, final_directory)) return "leads outside the database directory";
   return "";
 }
 
-DatabaseDirectory::DatabaseDirectory(std::string text, fs::path path)
-    : text_(std::move(text)), path_(std::move(path)) {}
+DatabaseDirectory::DatabaseDirectory(std::string text, fs::path path, std::string fault)
+    : text_(std::move(text)), path_(std::move(path)), fault_(std::move(fault)) {}
 
 bool DatabaseDirectory::Refresh(std::int64_t now, std::string& error) {
+  if (!fault_.empty()) {
+    error = "database directory " + text_ + ": " + fault_;
+    return false;
+  }
+  std::string fault;
   if (!(settled_.load(std::memory_order_relaxed) &&
         now - checked_.load(std::memory_order_relaxed) < RecheckInterval())) {
-    const FileStamp stamp = StatPath(path_);
+    const FileStamp stamp = StatPath(path_, &fault);
     const std::int64_t clock = FileClockNow();
     // A listing made in the tick of the directory's last change may lack a
     // name added in that same tick: it is made again once the tick is over.
@@ -418,6 +430,10 @@ bool DatabaseDirectory::Refresh(std::int64_t now, std::string& error) {
     checked_.store(now, std::memory_order_relaxed);
     settled_.store(exists_ && clock - stamp.last_change() >= kSettled, std::memory_order_release);
   }
+  if (!fault.empty()) {
+    error = "database directory " + text_ + ": cannot be examined: " + fault;
+    return false;
+  }
   if (!exists_) {
     error = "database directory " + text_ + " does not exist";
     return false;
@@ -428,15 +444,18 @@ bool DatabaseDirectory::Refresh(std::int64_t now, std::string& error) {
 void DatabaseDirectory::Scan() {
   TableStore::Instance().CountScan();
   const std::int64_t started = FileClockNow();
-  std::error_code error;
-  fs::path canonical = fs::canonical(path_, error);
-  if (error) canonical = path_.lexically_normal();
-  fs::path final = FinalPath(path_);
+  fs::path shown = ShownPath(path_);
+  std::string fault;
+  fs::path final = FinalPath(path_, &fault);
+  if (final.empty()) fault = "its final path cannot be found: " + fault;
   // Every NAME.csv whatever its kind: one that is no regular file is named
   // as such when it is queried, and the listing costs no call per name.
   NameMap<std::vector<fs::path>> listing;
   std::vector<fs::path> names;
-  ListDirectory(path_, names);
+  std::string listing_fault;
+  if (fault.empty() && !ListDirectory(path_, names, &listing_fault)) {
+    fault = "cannot be listed: " + listing_fault;
+  }
   for (fs::path& file : names) {
     const std::string table = TableNameOf(PathToText(file));
     if (!table.empty()) listing[UpperCase(table)].push_back(std::move(file));
@@ -444,13 +463,19 @@ void DatabaseDirectory::Scan() {
   listing_.swap(listing);
   resolved_.clear();
   listing_version_.fetch_add(1, std::memory_order_relaxed);
-  canonical_.swap(canonical);
+  shown_.swap(shown);
   final_.swap(final);
-  scanned_ = true;
+  scan_fault_.swap(fault);
+  // A listing that failed is made again by the next query.
+  scanned_ = scan_fault_.empty();
   listing_racy_ = started - stamp_.last_change() < RacyInterval(stamp_);
 }
 
 std::shared_ptr<TableFile> DatabaseDirectory::Resolve(const std::string& name, std::string& error) {
+  if (!scan_fault_.empty()) {
+    error = "database directory " + text_ + ": " + scan_fault_;
+    return nullptr;
+  }
   const auto found = listing_.find(UpperCase(name));
   if (found == listing_.end()) {
     Remember(name, nullptr, CoarseNow());
@@ -468,7 +493,10 @@ std::shared_ptr<TableFile> DatabaseDirectory::Resolve(const std::string& name, s
     for (const fs::path& candidate : files) error += " " + PathToText(candidate);
     return nullptr;
   }
-  std::shared_ptr<TableFile> table_file = TableStore::Instance().File(canonical_ / *file, final_);
+  // Read where the directory's final path leads, so that every spelling of
+  // the directory, and every link to it, comes to the same file.
+  std::shared_ptr<TableFile> table_file =
+      TableStore::Instance().File(final_ / *file, PathToText(shown_ / *file), final_);
   Remember(name, table_file, CoarseNow());
   return table_file;
 }
@@ -627,11 +655,12 @@ void TableStore::Release() {
 }
 
 std::shared_ptr<DatabaseDirectory> TableStore::Directory(const std::string& path) {
-  fs::path directory = PathFromText(path);
-  if (directory.is_relative()) {
-    std::error_code error;
-    fs::path absolute = fs::absolute(directory, error);
-    if (!error) directory.swap(absolute);
+  std::string fault;
+  const fs::path directory = AbsolutePath(PathFromText(path), fault);
+  // A directory whose absolute path cannot be made (the current directory's
+  // is too long) is kept by no one: a query on it says why it fails.
+  if (directory.empty()) {
+    return std::make_shared<DatabaseDirectory>(path, directory, "no absolute path: " + fault);
   }
   const std::string key = PathToText(directory);
   const std::int64_t now = CoarseNow();
@@ -673,14 +702,14 @@ void TableStore::ForgetDirectories() {
   for (std::size_t i = 0; i < forgotten; ++i) directories_.erase(ages[i].entry);
 }
 
-std::shared_ptr<TableFile> TableStore::File(const fs::path& path, const fs::path& final_directory) {
+std::shared_ptr<TableFile> TableStore::File(const fs::path& path, const std::string& text,
+                                            const fs::path& final_directory) {
   std::unique_lock<std::shared_mutex> lock(mutex_);
-  // One entry per place: the same file seen through another link to its
-  // directory is another entry, checked against that directory.
-  std::weak_ptr<TableFile>& entry = files_[PathToText(path) + '\n' + PathToText(final_directory)];
+  // One entry per file: `path` lies in the final path of its directory.
+  std::weak_ptr<TableFile>& entry = files_[PathKey(path)];
   std::shared_ptr<TableFile> file = entry.lock();
   if (!file) {
-    file = std::make_shared<TableFile>(path, final_directory);
+    file = std::make_shared<TableFile>(path, text, final_directory);
     entry = file;
     SweepFiles();
   }

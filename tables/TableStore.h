@@ -7,7 +7,10 @@
 //
 // A table name finds NAME.csv in the directory without regard to case (an
 // exact spelling wins when several files differ only by case). Only regular
-// files whose every link leads inside the directory are tables. Each file is
+// files whose every link leads inside the directory are tables. A file is
+// known by the final path of its directory (FinalPath: links resolved, on
+// Windows the letter case the file system keeps), so every spelling of a
+// directory and every link to it lead to the same file. Each file is
 // loaded once per version into an immutable Table shared by every caller; a
 // changed file is loaded again, while results of the old version stay valid.
 // Tables stay loaded when no handle is left, until their file changes or the
@@ -69,8 +72,9 @@ std::string TableNameOf(const std::string& file);
 // Why what `path` leads to (`seen` being its stamp) is no table of the
 // directory whose FinalPath is `final_directory`: "not a regular file" (a
 // FIFO, a device, a directory, nothing), "leads outside the database
-// directory"; "" when it is a table, `final` then holding its FinalPath.
-// Opens nothing, so never blocks.
+// directory", "its final path cannot be found: " and the system's words;
+// "" when it is a table, `final` then holding its FinalPath. Reads nothing,
+// so never blocks.
 std::string TableFileFault(const std::filesystem::path& path, const FileStamp& seen,
                            const std::filesystem::path& final_directory,
                            std::filesystem::path& final);
@@ -106,7 +110,9 @@ struct TableHolder {
 // The tables of one directory, as the application names it.
 class DatabaseDirectory {
  public:
-  DatabaseDirectory(std::string text, std::filesystem::path path);
+  // `path`: AbsolutePath's. `fault`: why no query can use it, "" when
+  // they can.
+  DatabaseDirectory(std::string text, std::filesystem::path path, std::string fault = "");
 
   // The table, or nullptr with `error` set. `quoted`: the name was written
   // as a file name ('FINDIDX.DB'), whose extension is ignored. A name with a
@@ -151,6 +157,7 @@ class DatabaseDirectory {
 
   const std::string text_;  // as the application gave it, for error texts
   const std::filesystem::path path_;
+  const std::string fault_;
   // When the stamp was last taken (CoarseNow, ns), and whether the
   // directory is settled (checked only every 50 ms).
   std::atomic<std::int64_t> checked_{0};
@@ -163,9 +170,10 @@ class DatabaseDirectory {
   bool exists_ = false;
   FileStamp stamp_;
   bool scanned_ = false;
-  bool listing_racy_ = false;        // made in the tick of the last change: a name may be missing
-  std::filesystem::path canonical_;  // for the names of table files
-  std::filesystem::path final_;      // FinalPath, for telling inside from outside
+  bool listing_racy_ = false;    // made in the tick of the last change: a name may be missing
+  std::filesystem::path shown_;  // ShownPath, for the names of table files in error texts
+  std::filesystem::path final_;  // FinalPath, for reading the files and telling inside from outside
+  std::string scan_fault_;       // why the last listing could not be made
   // upper-case table name -> file names (NAME.csv) of that name
   NameMap<std::vector<std::filesystem::path>> listing_;
   // table name as written in SQL -> its file
@@ -192,9 +200,9 @@ class TableStore {
   // relative). Whether it exists shows when a table is opened.
   std::shared_ptr<DatabaseDirectory> Directory(const std::string& path);
 
-  // The one TableFile of a file, by its path. `final_directory`: where
-  // the file must lie.
-  std::shared_ptr<TableFile> File(const std::filesystem::path& path,
+  // The one TableFile of a file, by its path. `text`: how error texts name
+  // it. `final_directory`: where the file must lie.
+  std::shared_ptr<TableFile> File(const std::filesystem::path& path, const std::string& text,
                                   const std::filesystem::path& final_directory);
 
   // Bytes that loaded tables may keep; at least the most recently used one
