@@ -9,8 +9,9 @@
 // of table files: a file changed in the last two seconds is checked at every
 // call, one unchanged for longer at most every 50 ms, so that a change shows
 // within 50 ms. Without the variable (or with it empty) the default file is,
-// on Windows, "Vantorel.ini" in the directory of the running program
-// (GetModuleFileNameA of the process), and elsewhere
+// on Windows, "Vantorel.ini" in the directory of the running program (found
+// through the program's wide-character name, whatever its folder is called
+// and however long its path), and elsewhere
 // "$XDG_CONFIG_HOME/vantorel/setup.ini" (with "$HOME/.config" when
 // XDG_CONFIG_HOME is unset or empty).
 #ifndef VANTOREL_PLATFORM_KELDIAL_H_

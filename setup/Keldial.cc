@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <shared_mutex>
@@ -36,27 +37,45 @@ std::string Environment(const char* name) {
   return text != nullptr ? text : "";
 }
 
-// The set-up file to read: VANTOREL_SETUP, or the default location; "" when
-// there is none.
-std::string SetupFileName() {
+// The set-up file to read: VANTOREL_SETUP, or the default location; empty
+// when there is none.
+std::filesystem::path SetupFileName() {
+  std::filesystem::path file;
   std::string named = Environment("VANTOREL_SETUP");
-  if (!named.empty()) return named;
+  if (!named.empty()) {
+    file = kelbd48f::PathFromText(named);
+  } else {
 #if defined(_WIN32)
-  // "Vantorel.ini" beside the running program.
-  std::string program(32768, '\0');
-  DWORD length = GetModuleFileNameA(nullptr, &program[0], static_cast<DWORD>(program.size()));
-  if (length == 0 || length >= program.size()) return "";
-  program.resize(length);
-  return program.substr(0, program.find_last_of("\\/") + 1) + "Vantorel.ini";
+    // "Vantorel.ini" beside the running program, whose name is taken in wide
+    // characters: the ANSI code page may have no spelling of its folder's
+    // name, and the name may be longer than MAX_PATH.
+    std::wstring program(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD length =
+          GetModuleFileNameW(nullptr, &program[0], static_cast<DWORD>(program.size()));
+      if (length == 0) return std::filesystem::path();
+      if (length < program.size()) {
+        program.resize(length);
+        break;
+      }
+      if (program.size() > 32768) return std::filesystem::path();
+      program.resize(program.size() * 2);
+    }
+    file = program.substr(0, program.find_last_of(L"\\/") + 1) + L"Vantorel.ini";
 #else
-  std::string config = Environment("XDG_CONFIG_HOME");
-  if (config.empty()) {
-    std::string home = Environment("HOME");
-    if (home.empty()) return "";
-    config = home + "/.config";
-  }
-  return config + "/vantorel/setup.ini";
+    std::string config = Environment("XDG_CONFIG_HOME");
+    if (config.empty()) {
+      std::string home = Environment("HOME");
+      if (home.empty()) return std::filesystem::path();
+      config = home + "/.config";
+    }
+    file = config + "/vantorel/setup.ini";
 #endif
+  }
+  // In the form the file calls take whatever its length (on Windows \\?\...).
+  std::string fault;
+  std::filesystem::path absolute = kelbd48f::AbsolutePath(file, fault);
+  return absolute.empty() ? file : absolute;
 }
 
 // The bytes of a regular file, read in blocks, so that a file of any size or
@@ -65,9 +84,9 @@ std::string SetupFileName() {
 // never end. No more than the size the file had when opened is read.
 class FileBytes {
  public:
-  explicit FileBytes(const std::string& name) {
+  explicit FileBytes(const std::filesystem::path& name) {
 #if defined(_WIN32)
-    file_ = CreateFileA(name.c_str(), GENERIC_READ,
+    file_ = CreateFileW(name.c_str(), GENERIC_READ,
                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     BY_HANDLE_FILE_INFORMATION info;
@@ -213,7 +232,7 @@ class KeptSetup {
  public:
   // Looks `key` up in the set-up file `name`, as FindValue does; false when
   // the file is missing, unreadable or no regular file, or has no such line.
-  bool Find(const std::string& name, const std::string& key, std::string& value) {
+  bool Find(const std::filesystem::path& name, const std::string& key, std::string& value) {
     {
       std::shared_lock<std::shared_mutex> lock(mutex_);
       if (Fresh(name, kelbd48f::CoarseNow())) return FindIn(key, value);
@@ -221,7 +240,7 @@ class KeptSetup {
     std::unique_lock<std::shared_mutex> lock(mutex_);
     const std::int64_t now = kelbd48f::CoarseNow();
     if (Fresh(name, now)) return FindIn(key, value);
-    const kelbd48f::FileStamp stamp = kelbd48f::StatPath(kelbd48f::PathFromText(name));
+    const kelbd48f::FileStamp stamp = kelbd48f::StatPath(name);
     if (stamp.kind != kelbd48f::FileKind::Regular) {
       kept_ = false;
       return false;
@@ -232,7 +251,7 @@ class KeptSetup {
       std::string bytes;
       if (!ReadWhole(name, bytes)) return false;
       const std::int64_t clock = kelbd48f::FileClockNow();
-      if (kelbd48f::StatPath(kelbd48f::PathFromText(name)) != stamp ||
+      if (kelbd48f::StatPath(name) != stamp ||
           clock - stamp.last_change() < kelbd48f::RacyInterval(stamp)) {
         // Written while it was read, or maybe written again unseen: used for
         // this call only.
@@ -258,7 +277,7 @@ class KeptSetup {
   static std::int64_t Settled() { return 2 * kelbd48f::kFileClockPerSecond; }
 
   // Whether the file kept is `name`'s and due for no check at `now`.
-  bool Fresh(const std::string& name, std::int64_t now) const {
+  bool Fresh(const std::filesystem::path& name, std::int64_t now) const {
     const std::int64_t recheck =
         kRecheck > kelbd48f::CoarseLag() ? kRecheck - kelbd48f::CoarseLag() : 0;
     return kept_ && settled_ && now - checked_ < recheck && name == name_;
@@ -268,13 +287,14 @@ class KeptSetup {
     in.SkipByteOrderMark();
     return FindValue(in, key, value);
   }
-  static bool FindInFile(const std::string& name, const std::string& key, std::string& value) {
+  static bool FindInFile(const std::filesystem::path& name, const std::string& key,
+                         std::string& value) {
     FileBytes in(name);
     in.SkipByteOrderMark();
     return !in.failed() && FindValue(in, key, value);
   }
   // The whole file, a block at a time; false when it cannot be read.
-  static bool ReadWhole(const std::string& name, std::string& bytes) {
+  static bool ReadWhole(const std::filesystem::path& name, std::string& bytes) {
     FileBytes in(name);
     for (int c; (c = in.next()) != EOF;) bytes += static_cast<char>(c);
     return !in.failed();
@@ -282,7 +302,7 @@ class KeptSetup {
 
   std::shared_mutex mutex_;  // guards what follows
   bool kept_ = false;
-  std::string name_;
+  std::filesystem::path name_;
   kelbd48f::FileStamp stamp_;
   std::string bytes_;
   bool settled_ = false;  // unchanged for two seconds when last checked
@@ -303,7 +323,7 @@ KeptSetup& TheKeptSetup() {
 // boundary): running out of memory reads as no set-up line.
 int LoadSetupPath(const char* key, const std::string& defaultValue, std::string& value) {
   try {
-    const std::string name = SetupFileName();
+    const std::filesystem::path name = SetupFileName();
     std::string found;
     if (key != nullptr && !name.empty() && TheKeptSetup().Find(name, key, found)) {
       value = std::move(found);
