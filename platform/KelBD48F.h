@@ -161,6 +161,13 @@ struct KelBD48F_Hooks {
   void (*failNthQuery)(int n);
   int (*liveDatabases)();
   int (*liveTables)();
+  // Files the engine has opened since the process started (to read them, or
+  // to resolve their path when it loads a table), and files it has open
+  // now: for tests of what a writer that renames over a table meets. A
+  // file is counted from just before it is opened until just after it is
+  // closed.
+  long long (*filesOpened)();
+  int (*filesOpen)();
 };
 KELBD48F_API const KelBD48F_Hooks& KelBD48F_TestHooks();
 

@@ -631,8 +631,9 @@ int LiveTables() {
 }  // namespace
 
 const KelBD48F_Hooks& KelBD48F_TestHooks() {
-  static const KelBD48F_Hooks hooks = {&FailNextAllocations, &FailNthQuery, &LiveDatabases,
-                                       &LiveTables};
+  static const KelBD48F_Hooks hooks = {&FailNextAllocations,   &FailNthQuery,
+                                       &LiveDatabases,         &LiveTables,
+                                       &kelbd48f::FilesOpened, &kelbd48f::FilesOpen};
   return hooks;
 }
 

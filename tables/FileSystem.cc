@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,18 @@ namespace {
 constexpr int kReadAttempts = 5;
 // Files are read this much at a time: the reader never holds a whole file.
 constexpr std::uint64_t kReadBlock = 512 * 1024;
+
+std::atomic<long long> files_opened{0};
+std::atomic<int> files_open{0};
+
+// Counted from just before a file is opened to just after it is closed.
+void CountOpening() {
+  files_opened.fetch_add(1);
+  files_open.fetch_add(1);
+}
+void CountClosing() {
+  files_open.fetch_sub(1);
+}
 
 // A file opened for reading only, from its start, never blocking.
 class ReadableFile {
@@ -82,7 +95,9 @@ std::string ErrorText(DWORD code) {
 // The calls of ntdll that kernel32 has no counterpart of, found when first
 // needed, so that the DLL imports nothing more.
 struct NtCalls {
+  NTSTATUS(NTAPI* query_full_attributes)(POBJECT_ATTRIBUTES, PFILE_NETWORK_OPEN_INFORMATION);
   decltype(&NtQueryObject) query_object;
+  decltype(&RtlNtStatusToDosError) status_to_error;
 };
 
 template <class Function>
@@ -96,7 +111,9 @@ const NtCalls& Nt() {
     NtCalls found = {};
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     if (ntdll != nullptr) {
+      Find(ntdll, "NtQueryFullAttributesFile", found.query_full_attributes);
       Find(ntdll, "NtQueryObject", found.query_object);
+      Find(ntdll, "RtlNtStatusToDosError", found.status_to_error);
     }
     return found;
   }();
@@ -116,18 +133,31 @@ std::filesystem::path SystemPath(const std::filesystem::path& path) {
 }
 
 // Read access or attribute access only; every sharing mode, so that writers
-// and renamers of the file are never held up.
+// and renamers of the file are never held up. Counted while it is open.
 HANDLE OpenHandle(const std::filesystem::path& path, DWORD access, DWORD flags) {
-  return CreateFileW(SystemPath(path).c_str(), access,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     flags, nullptr);
+  const std::filesystem::path system = SystemPath(path);
+  CountOpening();
+  const HANDLE handle =
+      CreateFileW(system.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    CountClosing();
+    SetLastError(error);
+  }
+  return handle;
+}
+
+void CloseOpenHandle(HANDLE handle) {
+  CloseHandle(handle);
+  CountClosing();
 }
 
 class Handle {
  public:
   explicit Handle(HANDLE handle) : handle_(handle) {}
   ~Handle() {
-    if (is_open()) CloseHandle(handle_);
+    if (is_open()) CloseOpenHandle(handle_);
   }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -194,7 +224,7 @@ ReadableFile::ReadableFile(const std::filesystem::path& path)
                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN)) {}
 
 ReadableFile::~ReadableFile() {
-  if (is_open()) CloseHandle(handle_);
+  if (is_open()) CloseOpenHandle(handle_);
 }
 
 bool ReadableFile::is_open() const {
@@ -217,18 +247,44 @@ long long ReadableFile::ReadAt(std::uint64_t offset, char* out, std::size_t size
   return static_cast<long long>(read);
 }
 
+// From the path, through the native call that Win32 has no counterpart of:
+// no handle is opened (Wine refuses a rename over a file while any handle
+// is open on it, whatever its sharing), and a device or pipe name is never
+// opened either. The identity needs a handle: it is left out.
 FileStamp StatPath(const std::filesystem::path& path, std::string* fault) {
-  // Attribute access opens no data: a device or pipe name stays untouched.
-  Handle handle(OpenHandle(path, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS));
-  if (!handle.is_open()) {
-    const DWORD error = GetLastError();
+  std::string absolute_fault;
+  const std::filesystem::path absolute = AbsolutePath(path, absolute_fault);
+  if (absolute.empty()) {
+    if (fault != nullptr) *fault = absolute_fault;
+    return FileStamp();
+  }
+  // The native form of a \\?\ path: \??\ in its place.
+  std::wstring native = absolute.native();
+  native[1] = L'?';
+  const std::size_t bytes = native.size() * sizeof(wchar_t);
+  if (bytes > 0xFFFE || Nt().query_full_attributes == nullptr) {
+    if (fault != nullptr) *fault = ErrorText(ERROR_FILENAME_EXCED_RANGE);
+    return FileStamp();
+  }
+  UNICODE_STRING name;
+  name.Buffer = &native[0];
+  name.Length = name.MaximumLength = static_cast<USHORT>(bytes);
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+  FILE_NETWORK_OPEN_INFORMATION info;
+  const NTSTATUS status = Nt().query_full_attributes(&attributes, &info);
+  if (status < 0) {
+    const DWORD error = Nt().status_to_error(status);
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && fault != nullptr) {
       *fault = ErrorText(error);
     }
     return FileStamp();
   }
-  FileStamp stamp = StampOf(handle.get());
-  if (stamp.kind == FileKind::None) stamp.kind = FileKind::Other;
+  FileStamp stamp;
+  stamp.kind = KindOf(info.FileAttributes);
+  stamp.size = static_cast<std::uint64_t>(info.EndOfFile.QuadPart);
+  stamp.modified = info.LastWriteTime.QuadPart;
+  stamp.changed = info.ChangeTime.QuadPart;
   return stamp;
 }
 
@@ -387,12 +443,16 @@ FileStamp StampOf(const struct stat& data) {
 // Non-blocking: a FIFO opens at once (and is then refused by its kind). A
 // final link is not followed: one found here was put in place after the
 // path was resolved.
-ReadableFile::ReadableFile(const std::filesystem::path& path)
-    : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)) {
+ReadableFile::ReadableFile(const std::filesystem::path& path) {
+  CountOpening();
+  descriptor_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (descriptor_ < 0) CountClosing();
 }
 
 ReadableFile::~ReadableFile() {
-  if (is_open()) ::close(descriptor_);
+  if (!is_open()) return;
+  ::close(descriptor_);
+  CountClosing();
 }
 
 bool ReadableFile::is_open() const {
@@ -499,6 +559,13 @@ bool ListDirectory(const std::filesystem::path& directory,
 }
 
 #endif
+
+long long FilesOpened() {
+  return files_opened.load();
+}
+int FilesOpen() {
+  return files_open.load();
+}
 
 bool ReadStableFile(const std::filesystem::path& path, const std::string& name, FileReader& reader,
                     FileStamp& stamp, std::string& error) {

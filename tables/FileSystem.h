@@ -25,8 +25,11 @@ enum class FileKind : std::uint8_t { None, Regular, Directory, Other };
 
 // What changes on every write of a file: its size, its modification and
 // change times (the change time moves too when the modification time is set
-// back, as `cp -p` or `touch -r` do) and its identity (a file put in place
-// by rename is another file). Times are on the file clock (FileClockNow).
+// back, as `cp -p` or `touch -r` do, and when the file is renamed) and its
+// identity (a file put in place by rename is another file). Times are on
+// the file clock (FileClockNow). On Windows a stamp taken from the path
+// alone has no identity (device and id 0), which only an open handle
+// gives: two stamps compare their identities when both have one.
 struct FileStamp {
   FileKind kind = FileKind::None;
   std::uint64_t size = 0;
@@ -37,20 +40,20 @@ struct FileStamp {
 
   // The later of the two times.
   std::int64_t last_change() const { return modified > changed ? modified : changed; }
-  bool SameFile(const FileStamp& other) const {
-    return kind == other.kind && device == other.device && id == other.id;
-  }
+  bool has_identity() const { return device != 0 || id != 0; }
   bool operator==(const FileStamp& other) const {
-    return SameFile(other) && size == other.size && modified == other.modified &&
-           changed == other.changed;
+    return kind == other.kind && size == other.size && modified == other.modified &&
+           changed == other.changed &&
+           (!has_identity() || !other.has_identity() || (device == other.device && id == other.id));
   }
   bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };
 
 // The stamp of what `path` leads to (links followed); kind None when there
 // is nothing there, or when the system could not tell (`fault`, when given,
-// then receives its words; it stays as it was when nothing is there). Never
-// opens anything that could block (a FIFO, a device).
+// then receives its words; it stays as it was when nothing is there). Opens
+// nothing: on Windows a handle open on a file makes a rename over it fail,
+// so the stamp is taken from the path.
 FileStamp StatPath(const std::filesystem::path& path, std::string* fault = nullptr);
 
 // How long after its last change a file may still change again without its
@@ -116,6 +119,12 @@ class FileReader {
   // The next bytes, in order. False: no more are needed.
   virtual bool Take(std::string_view bytes) = 0;
 };
+
+// Files the engine has opened (to read them or to resolve their path) since
+// the process started, and files it has open now: for tests of what a
+// writer that renames over a table meets.
+long long FilesOpened();
+int FilesOpen();
 
 // Reads one version of a regular file into `reader`, a block at a time:
 // the stamp the file had both before and after the read is put in `stamp`

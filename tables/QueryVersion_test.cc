@@ -2,8 +2,9 @@
 // has read a table, its later queries read that same version, whatever a
 // writer does to the file meanwhile and however the later SQL spells the
 // table's name; a new query object reads the current version. Writers are
-// never refused: on Windows a table open for reading can be renamed over
-// (MoveFileEx with MOVEFILE_REPLACE_EXISTING) and rewritten at any time.
+// refused only where the system refuses them: on Linux never; on Windows a
+// table is open only while a load reads it, so that a rename over it
+// (MoveFileEx with MOVEFILE_REPLACE_EXISTING) meets no handle but a read's.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -36,20 +37,34 @@ std::string Version(int version) {
          "\nS3," + std::to_string(other) + "\nS4," + std::to_string(other) + "\n";
 }
 
+// What a rename over the table met.
+struct RenameOutcome {
+  bool done = false;
+  // A file of the engine was open when the rename was tried, or opened while
+  // it was (or right after a rename that was done).
+  bool met_open_file = false;
+};
+
 // Replaces the table with a new file, as an updater does: written beside it,
-// then moved over it while readers may have it open. False when refused.
-bool RenameOver(const fs::path& table, const std::string& csv) {
+// then moved over it while readers may have it open.
+RenameOutcome RenameOver(const fs::path& table, const std::string& csv) {
+  RenameOutcome outcome;
   const fs::path written = table.string() + ".new";
   {
     std::ofstream out(written, std::ios::binary | std::ios::trunc);
     out << csv;
-    if (!out) return false;
+    if (!out) return outcome;
   }
+  const KelBD48F_Hooks& engine = KelBD48F_TestHooks();
+  const long long opened = engine.filesOpened();
+  const bool open = engine.filesOpen() > 0;
 #if defined(_WIN32)
-  return MoveFileExW(written.c_str(), table.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  outcome.done = MoveFileExW(written.c_str(), table.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 #else
-  return std::rename(written.c_str(), table.c_str()) == 0;
+  outcome.done = std::rename(written.c_str(), table.c_str()) == 0;
 #endif
+  outcome.met_open_file = open || engine.filesOpened() != opened;
+  return outcome;
 }
 
 // Writes the table's bytes over the old ones, in place. False when refused.
@@ -104,7 +119,7 @@ TEST(QueryVersionTest, LaterQueriesOfAQueryObjectReadTheVersionItsFirstOneRead) 
 
     ++version;
     ASSERT_TRUE(c.in_place ? RewriteInPlace(table, Version(version))
-                           : RenameOver(table, Version(version)));
+                           : RenameOver(table, Version(version)).done);
     const std::string members =
         std::string("SELECT IEA FROM ") + c.spelling + " WHERE G = '" + group + "'";
     ASSERT_EQ(query.ExecQuery(members.c_str()), 1) << query.GetErrorText();
@@ -123,9 +138,11 @@ TEST(QueryVersionTest, LaterQueriesOfAQueryObjectReadTheVersionItsFirstOneRead) 
 // in place: every lookup that runs finds S1 and S2 (one may fail, with the
 // file changing faster than it can be read, but never mixes two versions).
 // No update is refused on Linux. Wine refuses to move a file over one that
-// any handle has open, whatever its sharing, so there a rename is refused
-// while a reader has the file open (to read it, or to take its stamp): the
-// test only counts them.
+// any handle has open, whatever its sharing (as Windows does on file
+// systems without POSIX rename semantics): there a rename is refused when
+// it meets a read of the table (a load, or the reading again of a version
+// younger than its stamp can vouch for), and only then, since the
+// freshness checks take the file's stamp without opening it.
 TEST(QueryVersionTest, TwoQueryLookupsNeverMixVersionsWhileTheTableIsUpdated) {
   constexpr int kReaders = 4;
   constexpr int kVersions = 200;
@@ -152,17 +169,38 @@ TEST(QueryVersionTest, TwoQueryLookupsNeverMixVersionsWhileTheTableIsUpdated) {
       }
     });
   }
+  int renames = 0;
   int refused = 0;
+  int refused_with_no_file_open = 0;
+  int after_pause = 0;
+  int refused_after_pause = 0;
   for (int version = 101; version < 101 + kVersions; ++version) {
-    const bool written = version % 2 == 0 ? RenameOver(table, Version(version))
-                                          : RewriteInPlace(table, Version(version));
-    if (!written) ++refused;
+    // Now and then a pause well past the time a new version is read again
+    // at every lookup (50 ms, the racy interval of its stamp): the lookups
+    // then open nothing, so the rename that follows is never refused.
+    const bool paused = version % 40 == 0;
+    if (paused) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (version % 2 == 0) {
+      const RenameOutcome rename = RenameOver(table, Version(version));
+      ++renames;
+      after_pause += paused ? 1 : 0;
+      if (!rename.done) {
+        ++refused;
+        refused_with_no_file_open += rename.met_open_file ? 0 : 1;
+        refused_after_pause += paused ? 1 : 0;
+      }
+    } else {
+      EXPECT_TRUE(RewriteInPlace(table, Version(version)));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   writing = false;
   for (std::thread& reader : readers) reader.join();
+  std::printf("%d of %d renames refused (%d of the %d after a pause)\n", refused, renames,
+              refused_after_pause, after_pause);
 #if defined(_WIN32)
-  std::printf("%d of %d updates refused while a reader had the file open\n", refused, kVersions);
+  EXPECT_EQ(refused_with_no_file_open, 0) << "of " << refused << " refused";
+  EXPECT_EQ(refused_after_pause, 0) << "of " << after_pause;
 #else
   EXPECT_EQ(refused, 0);
 #endif
