@@ -469,6 +469,55 @@ class Generator {
     return sql;
   }
 
+  // IN and NOT IN written out: equalities of one column joined by OR, or
+  // its negated terms (<>, NOT =, NOT BETWEEN) joined by AND, now and then
+  // the other way round; enough of them that they are evaluated together
+  // as one set.
+  Sql WrittenOutList(const TableData& table) {
+    const ColumnDef& column = AnyColumn(table);
+    const bool negated = Chance(0.5);
+    const bool is_and = Chance(0.8) ? negated : !negated;
+    const int parts = Uniform(8, 12);
+    Sql sql;
+    sql.Add("(");
+    for (int i = 0; i < parts; ++i) {
+      if (i) sql.Add(" " + Keyword(is_and ? "AND" : "OR") + " ");
+      sql.Add(ListTerm(column, negated));
+    }
+    sql.Add(")");
+    return sql;
+  }
+
+  // column = literal, or with `negated` column <> literal, in one of the
+  // ways of writing it.
+  Sql ListTerm(const ColumnDef& column, bool negated) {
+    const std::string name = Name(column.name);
+    const std::string equal = negated ? (Chance(0.5) ? "<>" : "!=") : "=";
+    const std::string other = negated ? "=" : "<>";
+    Sql sql;
+    switch (Uniform(0, column.type == ColumnType::Logical ? 2 : 3)) {
+      case 0:
+        sql.Add(name + Blank() + equal + Blank());
+        sql.Add(Literal(column.type, false));
+        break;
+      case 1:
+        sql.Add(Literal(column.type, false));
+        sql.Add(Blank() + equal + Blank() + name);
+        break;
+      case 2:
+        sql.Add(Keyword("NOT") + " " + name + Blank() + other + Blank());
+        sql.Add(Literal(column.type, false));
+        break;
+      default:
+        sql.Add(name + " " + (negated ? Keyword("NOT") + " " : "") + Keyword("BETWEEN") + " ");
+        sql.Add(Literal(column.type, true));
+        sql.Add(" " + Keyword("AND") + " ");
+        sql.Add(Literal(column.type, true));
+        break;
+    }
+    return sql;
+  }
+
   static std::string Mirrored(const std::string& op) {
     if (op == "<") return ">";
     if (op == ">") return "<";
@@ -479,6 +528,7 @@ class Generator {
 
   Sql Condition(const TableData& table, int depth) {
     if (depth < 3 && Chance(0.1)) return Chain(table);
+    if (depth < 3 && Chance(0.1)) return WrittenOutList(table);
     const int kind = depth >= 3 ? 0 : Uniform(0, 5);
     if (kind <= 2) return Atom(table);
     Sql sql;

@@ -270,17 +270,20 @@ class Evaluator {
   }
 
   // A group of range comparisons of one column: unknown without a value,
-  // false for a text that the group's numbers cannot compare with.
+  // false for a text that the group's numbers cannot compare with; the
+  // opposite of both for a group of negated terms.
   Truth InRanges(const RangeGroup& group, RowId row) const {
     ++scratch_.comparisons;
     const Value subject = table_.value(row, static_cast<std::size_t>(group.column));
     if (subject.null) return Truth::Unknown;
+    bool contained = false;
     if (group.ranges.domain() == Domain::Bytes) {
-      return group.ranges.Contains(subject) ? Truth::True : Truth::False;
+      contained = group.ranges.Contains(subject);
+    } else {
+      Value number;
+      contained = NumberOf(subject, number) && group.ranges.Contains(number);
     }
-    Value number;
-    if (!NumberOf(subject, number)) return Truth::False;
-    return group.ranges.Contains(number) ? Truth::True : Truth::False;
+    return contained != group.negated ? Truth::True : Truth::False;
   }
 
   // The number that a literal stands for against a value of `type`, as
@@ -343,25 +346,45 @@ class Evaluator {
     scratch_.fast[index] = static_cast<std::int32_t>(in_sets_++);
   }
 
+  // Bits of a range term's key below its column.
+  static constexpr std::uint64_t kBytesBit = 1;
+  static constexpr std::uint64_t kNegatedBit = 2;
+  static constexpr int kColumnShift = 2;
+
   // The key of a range comparison of a column with literals (its column,
-  // and whether it compares bytes or numbers), with its range in `low` and
-  // `high` (`nothing`: it holds no value); false for any other term.
+  // whether it compares bytes or numbers, and whether the term is the
+  // negation of the range: <>, NOT BETWEEN, NOT before a range term), with
+  // its range in `low` and `high` (`nothing`: it holds no value); false for
+  // any other term. A negated term is exactly NOT of its range under
+  // three-valued logic (<> is NOT =), so that an AND of negated terms is
+  // NOT of the OR of their ranges, and an OR of them NOT of their AND.
   bool RangeTerm(int index, std::uint64_t& key, Bound& low, Bound& high, bool& nothing) const {
     const Expr& expr = statement_.exprs[index];
+    if (expr.kind == ExprKind::Not) {
+      if (!RangeTerm(Child(expr, 0), key, low, high, nothing)) return false;
+      key ^= kNegatedBit;
+      return true;
+    }
     const Operand* literals[2] = {nullptr, nullptr};
     const Operand* column = nullptr;
     CompareOp op = expr.op;
-    if (expr.kind == ExprKind::Compare && op != CompareOp::NotEqual) {
+    bool negated = false;
+    if (expr.kind == ExprKind::Compare) {
       column = &OperandAt(expr, 0);
       literals[0] = &OperandAt(expr, 1);
       if (column->kind != Operand::Kind::Column) {
         std::swap(column, literals[0]);
         op = Mirrored(op);
       }
-    } else if (expr.kind == ExprKind::Between && !expr.negated) {
+      if (op == CompareOp::NotEqual) {
+        op = CompareOp::Equal;
+        negated = true;
+      }
+    } else if (expr.kind == ExprKind::Between) {
       column = &OperandAt(expr, 0);
       literals[0] = &OperandAt(expr, 1);
       literals[1] = &OperandAt(expr, 2);
+      negated = expr.negated;
     } else {
       return false;
     }
@@ -391,7 +414,8 @@ class Evaluator {
         nothing = true;  // compares with no value: false, or unknown without one
       }
     }
-    key = static_cast<std::uint64_t>(column->column) << 1 | (domain == Domain::Bytes ? 1 : 0);
+    key = static_cast<std::uint64_t>(column->column) << kColumnShift |
+          (domain == Domain::Bytes ? kBytesBit : 0) | (negated ? kNegatedBit : 0);
     if (nothing) return true;
     low = Bound::Below();
     high = Bound::Above();
@@ -414,7 +438,7 @@ class Evaluator {
         low = Bound::At(values[0], op == CompareOp::Greater);
         break;
       case CompareOp::NotEqual:
-        break;
+        break;  // read as NOT =, above
     }
     return true;
   }
@@ -467,8 +491,16 @@ class Evaluator {
         continue;
       }
       RangeGroup& group = scratch_.groups.emplace_back();
-      group.column = static_cast<int>(keyed[at].first >> 1);
-      group.ranges.Reset((keyed[at].first & 1) != 0 ? Domain::Bytes : Domain::Numbers, combine);
+      const std::uint64_t key = keyed[at].first;
+      group.column = static_cast<int>(key >> kColumnShift);
+      group.negated = (key & kNegatedBit) != 0;
+      // NOT a OR NOT b is NOT (a AND b), and NOT a AND NOT b is NOT (a OR b).
+      RangeSet::Combine ranges = combine;
+      if (group.negated) {
+        ranges = combine == RangeSet::Combine::Union ? RangeSet::Combine::Intersection
+                                                     : RangeSet::Combine::Union;
+      }
+      group.ranges.Reset((key & kBytesBit) != 0 ? Domain::Bytes : Domain::Numbers, ranges);
       for (; at < end; ++at) {
         std::uint64_t key = 0;
         RangeTerm(term(static_cast<std::size_t>(keyed[at].second)), key, low, high, nothing);

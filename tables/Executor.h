@@ -93,9 +93,12 @@ struct GroupedTerms {
   std::size_t rest = 0;
 };
 
-// Comparisons of one column with literals, as one set of ranges.
+// Comparisons of one column with literals, as one set of ranges; with
+// `negated`, terms that each hold outside their range (<>, NOT BETWEEN),
+// the group holding where the set does not.
 struct RangeGroup {
   int column = 0;
+  bool negated = false;
   RangeSet ranges;
 };
 

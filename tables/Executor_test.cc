@@ -146,6 +146,36 @@ INSTANTIATE_TEST_SUITE_P(
                                                             " AND N < " + std::to_string(20000 - i);
                                                    }),
                  [](std::size_t row) { return row % 10 != 9 && row > 99 && row < 15001; }},
+        CostCase{"AND of <> of texts (NOT IN written out)",
+                 "SELECT K FROM T WHERE " + Joined(10000, " AND ",
+                                                   [](std::size_t i) {
+                                                     const std::string k =
+                                                         "'k" + std::to_string(2 * i) + "'";
+                                                     return i % 2 ? "K <> " + k : k + " != K";
+                                                   }),
+                 [](std::size_t row) { return row % 2 == 1; }},
+        CostCase{"AND of negated ranges of a number column, without a value on some rows",
+                 "SELECT K FROM T WHERE " + Joined(10000, " AND ",
+                                                   [](std::size_t i) -> std::string {
+                                                     const std::string n = std::to_string(2 * i);
+                                                     switch (i % 4) {
+                                                       case 0:
+                                                         return "N <> " + n;
+                                                       case 1:
+                                                         return "NOT N = " + n;
+                                                       case 2:
+                                                         return "N NOT BETWEEN " + n + " AND " + n;
+                                                       default:
+                                                         return "NOT (NOT (NOT ('" + n + "' = N)))";
+                                                     }
+                                                   }),
+                 [](std::size_t row) { return row % 2 == 1 && row % 10 != 9; }},
+        CostCase{"ORs of <> repeating one literal, a text or a number, on a text column",
+                 "SELECT K FROM T WHERE (" +
+                     Joined(5000, " OR ", [](std::size_t) { return std::string("T <> '1'"); }) +
+                     ") AND (" +
+                     Joined(5000, " OR ", [](std::size_t) { return std::string("T <> 2"); }) + ")",
+                 [](std::size_t row) { return row % 100 != 1 && row % 100 != 2; }},
         CostCase{"NOT IN of texts",
                  "SELECT K FROM T WHERE K NOT IN (" +
                      Joined(10000, ", ",
