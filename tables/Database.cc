@@ -104,10 +104,16 @@ struct ReadTable {
   std::string name;                  // as the SQL text wrote it
   bool quoted = false;
   const TableFile* file = nullptr;  // the file it was read from, whatever the name's spelling
-  // The table, as HeldTable keeps it: `table` for planning (shapes kept by
-  // the process hold it), `lent` for the result.
-  std::shared_ptr<const Table> table;
-  std::shared_ptr<const Table> lent;
+  // The table, as HeldTable keeps it, through the handle's own count: a
+  // query copies no count that other threads' queries write.
+  std::shared_ptr<const std::shared_ptr<const Table>> own;
+
+  // The store's table, for planning (shapes kept by the process hold it).
+  const std::shared_ptr<const Table>& table() const { return *own; }
+  // The table for a result, owned through the handle's count.
+  std::shared_ptr<const Table> Lent() const {
+    return std::shared_ptr<const Table>(own, own->get());
+  }
 };
 
 class QueryState {
@@ -148,12 +154,10 @@ class QueryState {
     found.chemin_version = chemin_version;
     found.quoted = quoted;
     found.file = held.file.get();
-    found.table = held.table;
-    found.lent = held.lent;
+    found.own = held.own;
     for (std::size_t i = 0; i < read_count; ++i) {
       if (read_tables[i].chemin_version == chemin_version && read_tables[i].file == found.file) {
-        found.table = read_tables[i].table;
-        found.lent = read_tables[i].lent;
+        found.own = read_tables[i].own;
         break;
       }
     }
@@ -177,10 +181,7 @@ class QueryState {
     current = 0;
     error.clear();
     scratch.clear();
-    for (std::size_t i = 0; i < read_count; ++i) {
-      read_tables[i].table.reset();
-      read_tables[i].lent.reset();
-    }
+    for (std::size_t i = 0; i < read_count; ++i) read_tables[i].own.reset();
     read_count = 0;
   }
   // The result column read as `name`: its alias or name first, then the
@@ -341,17 +342,16 @@ void RunQuery(QueryState& state, const char* sql) {
   ReadTable read;
   if (const ReadTable* before =
           state.ReadBefore(handle.chemin_version, statement.table, statement.table_quoted)) {
-    read.table = before->table;
-    read.lent = before->lent;
+    read.own = before->own;
   } else {
     const HeldTable* held =
         directory->Open(statement.table, statement.table_quoted, handle.tables, state.error);
     if (held == nullptr) return;
     read = state.Read(handle.chemin_version, statement.table, statement.table_quoted, *held);
   }
-  if (!PlanShape(scratch, read.table, state.error)) return;
+  if (!PlanShape(scratch, read.table(), state.error)) return;
   const PreparedStatement& prepared = scratch.shape();
-  Execute(prepared.statement, prepared.plan, scratch.parameters, read.lent, scratch.execute,
+  Execute(prepared.statement, prepared.plan, scratch.parameters, read.Lent(), scratch.execute,
           state.result);
   state.has_result = true;
   state.current = 0;

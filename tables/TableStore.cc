@@ -619,10 +619,8 @@ const HeldTable* DatabaseDirectory::Open(const std::string& name, bool quoted, T
       gone = false;
       break;
     }
-    if (table != slot->table) {
-      slot->lent = std::shared_ptr<const Table>(
-          std::make_shared<std::shared_ptr<const Table>>(table), table.get());
-    }
+    if (table != slot->table)
+      slot->own = std::make_shared<const std::shared_ptr<const Table>>(table);
     slot->name = name;
     slot->quoted = quoted;
     slot->file = std::move(file);

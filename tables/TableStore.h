@@ -91,10 +91,11 @@ struct HeldTable {
   std::uint64_t listing_version = 0;
   std::uint64_t file_version = 0;
   std::shared_ptr<const Table> table;
-  // `table` again, owned through a count of this handle's own: a result
-  // takes this one, so that it stays readable after the table changes,
-  // while only this handle's queries write the count.
-  std::shared_ptr<const Table> lent;
+  // `table` again, held through a count of this handle's own: a query
+  // object keeps this one for the tables it read, and a result points to
+  // the table through it, so that they stay readable after the table
+  // changes while only this handle's queries write the count.
+  std::shared_ptr<const std::shared_ptr<const Table>> own;
 };
 
 // The tables a handle used last. One query at a time uses it.
