@@ -678,7 +678,7 @@ const char* KelBD48F_ColumnNameFault(const char* name) {
   try {
     const std::string_view text = name;
     if (!kelbd48f::Tokenize(text, tokens, error) || tokens.size() != 2 ||
-        tokens[0].kind != kelbd48f::TokenKind::Word || tokens[0].text.size() != text.size()) {
+        tokens[0].kind != kelbd48f::TokenKind::Word || tokens[0].length != text.size()) {
       return "not a word of the SQL (letters, digits, '_' and bytes from 0x80 up, not starting "
              "with a digit)";
     }

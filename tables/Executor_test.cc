@@ -56,7 +56,7 @@ struct Query {
     kelbd48f::Statement statement;
     kelbd48f::Plan plan;
     if (!kelbd48f::Tokenize(sql, tokens, error)) return false;
-    kelbd48f::BuildShape(tokens, key, literals);
+    kelbd48f::BuildShape(sql, tokens, key, literals);
     if (!kelbd48f::Parse(sql, tokens, parts, statement, error) ||
         !kelbd48f::BindParameters(sql, literals, parameters, texts, error) ||
         !kelbd48f::PlanQuery(statement, *table, plan, error)) {

@@ -18,10 +18,10 @@ void Undoubled(std::string_view body, std::string& text) {
   }
 }
 
-std::string Unquoted(const Token& token) {
-  if (!token.doubled_quote) return std::string(token.text);
+std::string Unquoted(std::string_view sql, const Token& token) {
+  if (!token.doubled_quote) return std::string(token.text(sql));
   std::string text;
-  Undoubled(token.text, text);
+  Undoubled(token.text(sql), text);
   return text;
 }
 
@@ -46,7 +46,7 @@ class StatementParser {
     if (!IsKeyword(Peek(), Keyword::Select)) {
       if (Peek().kind == TokenKind::End) return Fail("empty SQL text");
       if (Peek().kind == TokenKind::Word) {
-        return Fail("only SELECT statements are accepted, not " + std::string(Peek().text));
+        return Fail("only SELECT statements are accepted, not " + std::string(Text(Peek())));
       }
       return Expected("SELECT");
     }
@@ -77,6 +77,7 @@ class StatementParser {
     return tokens_[at < tokens_.size() ? at : tokens_.size() - 1];
   }
   const Token& Next() { return tokens_[at_++]; }
+  std::string_view Text(const Token& token) const { return token.text(sql_); }
   bool Accept(TokenKind kind) {
     if (Peek().kind != kind) return false;
     ++at_;
@@ -96,8 +97,8 @@ class StatementParser {
   }
   // A limit of Limits.h passed at the current token.
   bool TooMany(const char* what, std::size_t limit) {
-    return Fail(std::string(what) + " at " + PlaceInText(sql_, Peek().offset) + ": the limit is " +
-                std::to_string(limit));
+    return Fail(std::string(what) + " at " + PlaceInText(sql_, Peek().offset()) +
+                ": the limit is " + std::to_string(limit));
   }
   bool Expected(const std::string& what) {
     const Token& token = Peek();
@@ -105,11 +106,11 @@ class StatementParser {
     if (token.kind == TokenKind::End) {
       found = "the end of the text";
     } else if (token.kind == TokenKind::Text) {
-      found = "'" + std::string(token.text) + "'";
+      found = "'" + std::string(Text(token)) + "'";
     } else {
-      found = "\"" + std::string(token.text) + "\"";
+      found = "\"" + std::string(Text(token)) + "\"";
     }
-    return Fail("syntax error at " + PlaceInText(sql_, token.offset) + ": expected " + what +
+    return Fail("syntax error at " + PlaceInText(sql_, token.offset()) + ": expected " + what +
                 ", found " + found);
   }
   bool ExpectKeyword(Keyword keyword, const char* spelling) {
@@ -124,7 +125,7 @@ class StatementParser {
       statement_.star = true;
       return true;
     }
-    if (IsName(Peek()) && SameName(Peek().text, "COUNT") && Peek(1).kind == TokenKind::LeftParen) {
+    if (IsName(Peek()) && SameName(Text(Peek()), "COUNT") && Peek(1).kind == TokenKind::LeftParen) {
       Next();
       Next();
       if (!Accept(TokenKind::Star)) return Expected("'*'");
@@ -144,13 +145,13 @@ class StatementParser {
   bool ParseItem() {
     if (!IsName(Peek())) return Expected("a column name");
     SelectItem item;
-    item.column = std::string(Next().text);
+    item.column = std::string(Text(Next()));
     if (IsKeyword(Peek(), Keyword::As)) {
       Next();
       if (!IsName(Peek())) return Expected("an alias");
-      item.alias = std::string(Next().text);
+      item.alias = std::string(Text(Next()));
     } else if (IsName(Peek())) {
-      item.alias = std::string(Next().text);
+      item.alias = std::string(Text(Next()));
     }
     statement_.items.push_back(std::move(item));
     return true;
@@ -159,10 +160,10 @@ class StatementParser {
   bool ParseFrom() {
     if (!ExpectKeyword(Keyword::From, "FROM")) return false;
     if (Peek().kind == TokenKind::Text) {
-      statement_.table = Unquoted(Next());
+      statement_.table = Unquoted(sql_, Next());
       statement_.table_quoted = true;
     } else if (IsName(Peek())) {
-      statement_.table = std::string(Next().text);
+      statement_.table = std::string(Text(Next()));
     } else {
       return Expected("a table name");
     }
@@ -195,11 +196,11 @@ class StatementParser {
     OrderKey key;
     std::int64_t position = 0;
     if (Peek().kind == TokenKind::Number) {
-      if (!SmallInteger(Peek().text, 1000000, position)) return Expected("a column or a position");
+      if (!SmallInteger(Text(Peek()), 1000000, position)) return Expected("a column or a position");
       Next();
       key.position = static_cast<int>(position);
     } else if (IsName(Peek())) {
-      key.name = std::string(Next().text);
+      key.name = std::string(Text(Next()));
     } else {
       return Expected("a column or a position");
     }
@@ -219,7 +220,7 @@ class StatementParser {
     constexpr std::int64_t kMaxLimit = std::int64_t{1} << 53;
     std::int64_t limit = 0;
     if (Peek().kind != TokenKind::Number) return Expected("a row count");
-    const std::string_view digits = Peek().text;
+    const std::string_view digits = Text(Peek());
     bool plain = !digits.empty();
     for (char c : digits) plain = plain && c >= '0' && c <= '9';
     if (!plain) return Expected("a row count");
@@ -304,13 +305,13 @@ class StatementParser {
         return Expected("a number after '-'");
       }
       double number = 0;
-      if (!ParseDecimal(Peek().text, number))
-        return Fail(OutOfRange(sql_, Peek().text, Peek().offset));
+      if (!ParseDecimal(Text(Peek()), number))
+        return Fail(OutOfRange(sql_, Text(Peek()), Peek().offset()));
       operand.kind = Operand::Kind::Number;
       operand.parameter = Next().parameter;
     } else if (IsName(token)) {
       operand.kind = Operand::Kind::Column;
-      operand.name = std::string(Next().text);
+      operand.name = std::string(Text(Next()));
     } else {
       return Expected("a column, a quoted text or a number");
     }
@@ -456,15 +457,15 @@ bool BindParameters(std::string_view sql, const std::vector<Literal>& literals,
     if (literal.kind == TokenKind::Text) {
       value.type = ColumnType::Text;
       if (literal.doubled_quote) {
-        Undoubled(literal.text, texts[i]);
+        Undoubled(literal.text(sql), texts[i]);
         value.text = texts[i];
       } else {
-        value.text = literal.text;
+        value.text = literal.text(sql);
       }
       continue;
     }
-    if (!ParseNumber(literal.text, value)) {
-      error = OutOfRange(sql, literal.text, literal.offset);
+    if (!ParseNumber(literal.text(sql), value)) {
+      error = OutOfRange(sql, literal.text(sql), literal.offset());
       return false;
     }
     if (literal.negative) value = Negated(value);

@@ -104,13 +104,21 @@ struct Statement {
 bool Parse(std::string_view sql, const std::vector<Token>& tokens, std::vector<int>& parts,
            Statement& statement, std::string& error);
 
-// One literal of the condition, as the SQL text writes it.
+// One literal of the condition, as the SQL text writes it: its place in
+// the text held in 32 bits, as a Token's.
 struct Literal {
+  std::uint32_t start = 0;           // where `text` starts in the SQL text
+  std::uint32_t length = 0;          // of `text`
   TokenKind kind = TokenKind::Text;  // Text or Number
-  std::string_view text;             // Text: the body, with any '' left doubled
-  std::size_t offset = 0;            // where it starts in the SQL text
   bool doubled_quote = false;
   bool negative = false;  // Number: a minus before it, its sign
+
+  // Text: the body, with any '' left doubled; Number: its digits.
+  std::string_view text(std::string_view sql) const {
+    return std::string_view(sql.data() + start, length);
+  }
+  // Where it starts in the SQL text (for Text: its opening quote).
+  std::size_t offset() const { return kind == TokenKind::Text ? start - 1 : start; }
 };
 
 // The values of the parameters, one per literal: a text with its quotes

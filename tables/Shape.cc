@@ -32,7 +32,8 @@ bool SameTable(const std::weak_ptr<const Table>& planned,
 
 }  // namespace
 
-void BuildShape(std::vector<Token>& tokens, std::string& key, std::vector<Literal>& literals) {
+void BuildShape(std::string_view sql, std::vector<Token>& tokens, std::string& key,
+                std::vector<Literal>& literals) {
   key.clear();
   literals.clear();
   bool condition = false;  // between WHERE and ORDER or LIMIT
@@ -52,9 +53,9 @@ void BuildShape(std::vector<Token>& tokens, std::string& key, std::vector<Litera
     if (literal && condition) {
       token.parameter = static_cast<std::uint32_t>(literals.size());
       Literal& value = literals.emplace_back();
+      value.start = token.start;
+      value.length = token.length;
       value.kind = token.kind;
-      value.text = token.text;
-      value.offset = token.offset;
       value.doubled_quote = token.doubled_quote;
       value.negative = i > 0 && tokens[i - 1].kind == TokenKind::Minus;
       key += static_cast<char>(kParameterBit | static_cast<char>(token.kind));
@@ -62,8 +63,8 @@ void BuildShape(std::vector<Token>& tokens, std::string& key, std::vector<Litera
     }
     key += static_cast<char>(token.kind);
     if (literal || token.kind == TokenKind::Word) {
-      AppendLength(key, token.text.size());
-      key.append(token.text.data(), token.text.size());
+      AppendLength(key, token.length);
+      key.append(token.text(sql));
     }
   }
 }
@@ -71,6 +72,7 @@ void BuildShape(std::vector<Token>& tokens, std::string& key, std::vector<Litera
 bool MatchesText(std::string_view sql, const PreparedStatement& shape,
                  std::vector<Literal>& literals) {
   literals.clear();
+  if (sql.size() > kMaxSqlBytes) return false;  // places are kept in 32 bits
   const std::string_view text = shape.text;
   std::size_t at = 0;    // in sql
   std::size_t from = 0;  // in text
@@ -82,14 +84,14 @@ bool MatchesText(std::string_view sql, const PreparedStatement& shape,
     at += slot.start - from;
     Literal& literal = literals.emplace_back();
     literal.kind = slot.kind;
-    literal.offset = at;
     literal.negative = slot.negative;
     std::size_t end = 0;
     if (slot.kind == TokenKind::Text) {
       if (sql[at] != '\'') return false;
       end = TextEnd(sql, at, literal.doubled_quote);
       if (end == std::string_view::npos) return false;
-      literal.text = sql.substr(at + 1, end - at - 2);
+      literal.start = static_cast<std::uint32_t>(at + 1);
+      literal.length = static_cast<std::uint32_t>(end - at - 2);
     } else {
       // Written as the shape's was, from a digit or from '.': after a word,
       // a digit would be part of the word.
@@ -99,7 +101,8 @@ bool MatchesText(std::string_view sql, const PreparedStatement& shape,
       if (slot.dot_first ? !dot : !digit) return false;
       end = NumberEnd(sql, at);
       if (end < sql.size() && IsWordByte(sql[end])) return false;  // the tokenizer's fault
-      literal.text = sql.substr(at, end - at);
+      literal.start = static_cast<std::uint32_t>(at);
+      literal.length = static_cast<std::uint32_t>(end - at);
     }
     at = end;
     from = slot.start + slot.length;
@@ -148,32 +151,48 @@ void RecordSlots(std::string_view sql, const std::vector<Literal>& literals,
   shape.slots.clear();
   for (const Literal& literal : literals) {
     LiteralSlot& slot = shape.slots.emplace_back();
-    slot.start = literal.offset;
+    slot.start = literal.offset();
     slot.kind = literal.kind;
     slot.negative = literal.negative;
     if (literal.kind == TokenKind::Text) {
-      slot.length = literal.text.size() + 2;
+      slot.length = literal.length + 2;
     } else {
-      slot.length = literal.text.size();
-      slot.dot_first = literal.text[0] == '.';
+      slot.length = literal.length;
+      slot.dot_first = sql[literal.start] == '.';
     }
   }
 }
+
+// Lets go of the room for the tokens, literals and key of a long text once
+// it is parsed (or refused), so that a handle keeps no more than what a
+// lookup's texts take.
+class LongTextRoom {
+ public:
+  explicit LongTextRoom(QueryScratch& scratch) : scratch_(scratch) {}
+  ~LongTextRoom() {
+    constexpr std::size_t kKept = 1024;
+    if (scratch_.tokens.capacity() > kKept) std::vector<Token>().swap(scratch_.tokens);
+    if (scratch_.literals.capacity() > kKept) std::vector<Literal>().swap(scratch_.literals);
+    if (scratch_.key.capacity() > 16 * kKept) std::string().swap(scratch_.key);
+  }
+  LongTextRoom(const LongTextRoom&) = delete;
+  LongTextRoom& operator=(const LongTextRoom&) = delete;
+
+ private:
+  QueryScratch& scratch_;
+};
 
 }  // namespace
 
 bool PrepareShape(std::string_view sql, QueryScratch& scratch, std::string& error) {
   scratch.parsed.reset();
-  if (sql.size() > kMaxSqlBytes) {
-    error = "SQL text too long: " + std::to_string(sql.size()) + " bytes, the limit is " +
-            std::to_string(kMaxSqlBytes);
-    return false;
-  }
+  if (!CheckSqlLength(sql, error)) return false;
   if (MatchesRecent(sql, scratch)) {
     return BindParameters(sql, scratch.literals, scratch.parameters, scratch.texts, error);
   }
+  const LongTextRoom room(scratch);
   if (!Tokenize(sql, scratch.tokens, error)) return false;
-  BuildShape(scratch.tokens, scratch.key, scratch.literals);
+  BuildShape(sql, scratch.tokens, scratch.key, scratch.literals);
   const std::uint64_t hash = ShapeHash(scratch.key);
   bool found = false;
   for (std::size_t i = 0; i < QueryScratch::kRecentShapes && !found; ++i) {

@@ -80,10 +80,11 @@ struct PreparedStatement {
   std::weak_ptr<const Table> table;  // the version planned for; empty before planning
 };
 
-// The key of the shape of `tokens` (as Tokenize gives them), with each
+// The key of the shape of `tokens` (as Tokenize gives them from `sql`), with each
 // parameter's token numbered in place (Token::parameter), and the
 // parameters' literals in `literals`.
-void BuildShape(std::vector<Token>& tokens, std::string& key, std::vector<Literal>& literals);
+void BuildShape(std::string_view sql, std::vector<Token>& tokens, std::string& key,
+                std::vector<Literal>& literals);
 
 // Whether `sql` is `shape`'s text with other literals of the same kinds in
 // their places; `literals` then holds them.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Limits.h"
+
 namespace kelbd48f {
 
 namespace {
@@ -118,6 +120,7 @@ class Scanner {
 
   bool Run() {
     tokens_.clear();
+    if (!CheckSqlLength(sql_, error_)) return false;
     while (at_ < sql_.size()) {
       const std::size_t start = at_;
       const char c = sql_[at_];
@@ -161,7 +164,7 @@ class Scanner {
           return Unexpected(start);
       }
     }
-    Add(TokenKind::End, sql_.substr(sql_.size()), sql_.size());
+    Add(TokenKind::End, sql_.size(), 0);
     return true;
   }
 
@@ -169,20 +172,21 @@ class Scanner {
   char Next() const { return at_ + 1 < sql_.size() ? sql_[at_ + 1] : '\0'; }
 
   void Push(TokenKind kind, std::size_t start, std::size_t length) {
-    Add(kind, sql_.substr(start, length), start);
+    Add(kind, start, length);
     at_ = start + length;
   }
 
   // Fields are set in place: a token built aside and copied in costs a
-  // stalled wide load per token.
-  Token& Add(TokenKind kind, std::string_view text, std::size_t offset) {
+  // stalled wide load per token. Places fit 32 bits: the text's length
+  // was checked.
+  Token& Add(TokenKind kind, std::size_t start, std::size_t length) {
     Token& token = tokens_.emplace_back();
-    token.kind = kind;
-    token.text = text;
-    token.offset = offset;
-    token.doubled_quote = false;
-    token.keyword = Keyword::None;
+    token.start = static_cast<std::uint32_t>(start);
+    token.length = static_cast<std::uint32_t>(length);
     token.parameter = kNotParameter;
+    token.kind = kind;
+    token.keyword = Keyword::None;
+    token.doubled_quote = false;
     return token;
   }
 
@@ -207,7 +211,7 @@ class Scanner {
     std::size_t end = start + 1;
     while (end < sql_.size() && IsWordPart(sql_[end])) ++end;
     Push(TokenKind::Word, start, end - start);
-    tokens_.back().keyword = KeywordOf(tokens_.back().text);
+    tokens_.back().keyword = KeywordOf(sql_.substr(start, end - start));
   }
 
   bool Number(std::size_t start) {
@@ -229,7 +233,7 @@ class Scanner {
                   " is not closed: the SQL text ends inside it (a value holding a NUL byte ends "
                   "the text there), so the query did not run");
     }
-    Add(TokenKind::Text, sql_.substr(start + 1, end - start - 2), start).doubled_quote = doubled;
+    Add(TokenKind::Text, start + 1, end - start - 2).doubled_quote = doubled;
     at_ = end;
     return true;
   }
@@ -343,6 +347,14 @@ std::string PlaceInText(std::string_view sql, std::size_t offset) {
     }
   }
   return "line " + std::to_string(line) + ", column " + std::to_string(offset - line_start + 1);
+}
+
+bool CheckSqlLength(std::string_view sql, std::string& error) {
+  static_assert(kMaxSqlBytes < kNotParameter, "a token's place must fit 32 bits");
+  if (sql.size() <= kMaxSqlBytes) return true;
+  error = "SQL text too long: " + std::to_string(sql.size()) + " bytes, the limit is " +
+          std::to_string(kMaxSqlBytes);
+  return false;
 }
 
 bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& error) {

@@ -68,20 +68,35 @@ enum class Keyword : std::uint8_t {
   Limit,
 };
 
+// 16 bytes, places in the text held in 32 bits: a text may hold about one
+// token per byte, all of them made before the parser can refuse what they
+// say.
 struct Token {
-  TokenKind kind;
-  std::string_view text;  // the token as written (for Text: the body)
-  std::size_t offset;     // where it starts in the SQL text
-  bool doubled_quote;     // Text only: the body holds '' to undouble
-  Keyword keyword;        // Word only: the keyword it is, or None for a name
+  std::uint32_t start;   // where `text` starts in the SQL text
+  std::uint32_t length;  // of `text`
   // Text and Number: the literal's place among the parameters of the
   // statement's shape (see Shape.h), or kNotParameter.
   std::uint32_t parameter;
+  TokenKind kind;
+  Keyword keyword;     // Word only: the keyword it is, or None for a name
+  bool doubled_quote;  // Text only: the body holds '' to undouble
+
+  // The token as written (for Text: the body), in `sql`, the text it was
+  // read from.
+  std::string_view text(std::string_view sql) const {
+    return std::string_view(sql.data() + start, length);
+  }
+  // Where it starts in the SQL text (for Text: its opening quote).
+  std::size_t offset() const { return kind == TokenKind::Text ? start - 1 : start; }
 };
 constexpr std::uint32_t kNotParameter = 0xFFFFFFFF;
 
-// False with `error` set when the text holds an unclosed quote or comment,
-// or a byte that starts no token.
+// False with `error` set when the text is longer than kMaxSqlBytes (see
+// Limits.h).
+bool CheckSqlLength(std::string_view sql, std::string& error);
+
+// False with `error` set when the text is too long (CheckSqlLength), holds
+// an unclosed quote or comment, or a byte that starts no token.
 bool Tokenize(std::string_view sql, std::vector<Token>& tokens, std::string& error);
 
 // Where the number starting at `start` (a digit, or '.' and a digit) ends.

@@ -136,7 +136,7 @@ std::string NameInSql(const std::string& name) {
   std::string error;
   if (!kelbd48f::Tokenize(name, tokens, error) || tokens.size() != 2 ||
       tokens[0].kind != kelbd48f::TokenKind::Word || tokens[0].keyword != kelbd48f::Keyword::None ||
-      tokens[0].text.size() != name.size()) {
+      tokens[0].length != name.size()) {
     return std::string();
   }
   return name;

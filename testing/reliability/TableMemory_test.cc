@@ -6,7 +6,8 @@
 // A load that runs out of memory lets the other tables go and tries again;
 // one that still cannot be made is refused with the table's name and size,
 // and remembered until the file changes. The tables are small enough that
-// their rows are allocated with operator new, not mapped (Memory.h).
+// their rows are allocated with operator new, not mapped (Memory.h). The
+// same counts bound what a long SQL text takes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -132,6 +133,31 @@ TEST_F(TableMemoryTest, ATableThatCannotLoadSaysSoAndIsNotReadAgainUntilItChange
   EXPECT_EQ(Query(db.path(), "SELECT V FROM B WHERE K = 'k1'").error, refused);
   db.writeTable("B", TableOf(5001));
   EXPECT_EQ(Query(db.path(), "SELECT V FROM B WHERE K = 'k5000'").count, 1);
+}
+
+// An SQL text is tokenized whole before the parser refuses what it says:
+// its tokens take a few bytes for each byte of the text, and a handle lets
+// their room go once the text is refused or run.
+TEST_F(TableMemoryTest, ALongSqlTextTakesAFewBytesPerByteAndTheHandleKeepsNone) {
+  TestDatabase db({{"A", TableOf(10)}});
+  const std::string head = "SELECT V FROM A WHERE ";
+  std::string in_list = head + "K IN ('k1'";
+  while (in_list.size() < 999990) in_list += ",1";
+  const std::string cases[][2] = {
+      {std::string(head) + std::string(1000000 - head.size(), '('),
+       "condition nested too deeply at line 1, column 224: the limit is 200"},
+      {in_list + ")", "too many values in IN lists at line 1, column 20032: the limit is 10000"}};
+  std::unique_ptr<CDatabase_48F> base(new CDatabase_48F("", "", nullptr));
+  base->SetChemin(db.path().c_str());
+  for (const auto& [sql, error] : cases) {
+    std::unique_ptr<CTable_48F> table(new CTable_48F(*base, ""));
+    const long long before = LiveBytes();
+    ResetPeakBytes();
+    EXPECT_EQ(table->ExecQuery(sql.c_str()), 0);
+    EXPECT_EQ(table->GetErrorText(), error);
+    EXPECT_LT(PeakBytes() - before, 32 * static_cast<long long>(sql.size()));
+    EXPECT_LT(LiveBytes() - before, 100000);
+  }
 }
 
 }  // namespace
