@@ -31,6 +31,8 @@
 #include <new>
 #include <string>
 
+#include "KelBD48FLimits.h"
+
 #if defined(_WIN32)
 #if defined(KELBD48F_BUILDING)
 #define KELBD48F_API __declspec(dllexport)

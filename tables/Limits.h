@@ -1,5 +1,6 @@
 // Limits: every bound that the engine sets on what it is given, in one
-// place (the README's table of limits lists them).
+// place (the README's table of limits lists them); those on a table file
+// come from the engine's interface, which tools read them from.
 //
 // SQL texts and table files come from outside the application. Each limit
 // below is refused with an error text that names it, never with a crash;
@@ -15,6 +16,8 @@
 #define VANTOREL_TABLES_LIMITS_H_
 
 #include <cstddef>
+
+#include "KelBD48FLimits.h"
 
 namespace kelbd48f {
 
@@ -32,13 +35,15 @@ constexpr std::size_t kMaxOrderKeys = 100;
 // Columns of a select list.
 constexpr std::size_t kMaxSelectedColumns = 1000;
 
-// Columns of a table. Reading a value skips the fields before it in its
+// The limits on a table file are part of the engine's interface
+// (KelBD48FLimits.h), so that tools checking a database apply the same ones.
+// Columns of a table: reading a value skips the fields before it in its
 // row, so a wider table would make a query on it cost the square of its
 // width.
-constexpr std::size_t kMaxColumns = 1000;
+constexpr std::size_t kMaxColumns = KelBD48F_kMaxColumns;
 // One field of a table file, and one record, in bytes of the file.
-constexpr std::size_t kMaxFieldBytes = std::size_t{16} << 20;
-constexpr std::size_t kMaxRecordBytes = std::size_t{32} << 20;
+constexpr std::size_t kMaxFieldBytes = KelBD48F_kMaxFieldBytes;
+constexpr std::size_t kMaxRecordBytes = KelBD48F_kMaxRecordBytes;
 
 // Names a database directory remembers (found tables, each in the
 // spellings it was asked by, and missing ones), and directories the table

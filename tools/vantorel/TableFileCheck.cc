@@ -15,9 +15,9 @@ namespace {
 
 // The engine's limits on the columns of a table, and on a field and a
 // record in bytes of the file.
-constexpr std::size_t kMaxColumns = 1000;
-constexpr std::uint64_t kMaxFieldBytes = std::uint64_t{16} << 20;
-constexpr std::uint64_t kMaxRecordBytes = std::uint64_t{32} << 20;
+constexpr std::size_t kMaxColumns = KelBD48F_kMaxColumns;
+constexpr std::uint64_t kMaxFieldBytes = KelBD48F_kMaxFieldBytes;
+constexpr std::uint64_t kMaxRecordBytes = KelBD48F_kMaxRecordBytes;
 // What is kept of a field: more than any key or message needs.
 constexpr std::size_t kKeptFieldBytes = std::size_t{64} << 10;
 constexpr int kEnd = -1;
