@@ -170,6 +170,7 @@ struct KelBD48F_Hooks {
   // closed.
   long long (*filesOpened)();
   int (*filesOpen)();
+  void (*failNextBlocks)(int blocks);
 };
 KELBD48F_API const KelBD48F_Hooks& KelBD48F_TestHooks();
 
@@ -184,6 +185,14 @@ inline void KelBD48F_FailNextAllocations(int databases, int tables) {
 // For tests of what a caller does when one of its queries does not run.
 inline void KelBD48F_FailNthQuery(int n) {
   KelBD48F_TestHooks().failNthQuery(n);
+}
+
+// The next `blocks` large blocks the engine asks for (a table's rows, an
+// index's slots and rows) fail as when the address space has no room for
+// them; 0 clears. For tests of loads and index builds that run out of
+// memory, on every target.
+inline void KelBD48F_FailNextBlocks(int blocks) {
+  KelBD48F_TestHooks().failNextBlocks(blocks);
 }
 
 // Objects alive now, for leak and ownership checks.
@@ -232,7 +241,11 @@ KELBD48F_API const char* KelBD48F_ColumnNameFault(const char* name);
 // A load that runs out of memory lets every other cached table go and
 // reads the file once more; a table that still cannot be loaded makes its
 // queries fail with "FILE: out of memory loading the table (a file of N
-// bytes)" until its file changes, without being read again.
+// bytes)" until its file changes, without being read again. An index
+// build that runs out of memory lets them go too and builds once more;
+// one that still fails makes that query fail with "FILE: out of memory
+// building the index of column C (N rows)" ("of columns A, B" for an
+// index of several), and a later query builds it again.
 KELBD48F_API void KelBD48F_SetTableCacheBudget(std::size_t bytes);
 KELBD48F_API std::size_t KelBD48F_TableCacheBudget();
 // Bytes held now by the tables kept.

@@ -343,6 +343,7 @@ void RunQuery(QueryState& state, const char* sql) {
   if (const ReadTable* before =
           state.ReadBefore(handle.chemin_version, statement.table, statement.table_quoted)) {
     read.own = before->own;
+    read.file = before->file;
   } else {
     const HeldTable* held =
         directory->Open(statement.table, statement.table_quoted, handle.tables, state.error);
@@ -351,8 +352,23 @@ void RunQuery(QueryState& state, const char* sql) {
   }
   if (!PlanShape(scratch, read.table(), state.error)) return;
   const PreparedStatement& prepared = scratch.shape();
-  Execute(prepared.statement, prepared.plan, scratch.parameters, read.Lent(), scratch.execute,
-          state.result);
+  // An index that cannot be built for want of memory is tried once more
+  // after every other cached table has gone, as a load is; then the query
+  // fails naming it (and a later query tries again).
+  for (int attempt = 0;; ++attempt) {
+    try {
+      Execute(prepared.statement, prepared.plan, scratch.parameters, read.Lent(), scratch.execute,
+              state.result);
+      break;
+    } catch (const IndexOutOfMemory& failure) {
+      if (attempt == 1) {
+        state.result.Clear();
+        state.error = failure.Describe(*read.table());
+        return;
+      }
+    }
+    TableStore::Instance().Evict(read.file, true);
+  }
   state.has_result = true;
   state.current = 0;
 }
@@ -631,9 +647,13 @@ int LiveTables() {
 }  // namespace
 
 const KelBD48F_Hooks& KelBD48F_TestHooks() {
-  static const KelBD48F_Hooks hooks = {&FailNextAllocations,   &FailNthQuery,
-                                       &LiveDatabases,         &LiveTables,
-                                       &kelbd48f::FilesOpened, &kelbd48f::FilesOpen};
+  static const KelBD48F_Hooks hooks = {&FailNextAllocations,
+                                       &FailNthQuery,
+                                       &LiveDatabases,
+                                       &LiveTables,
+                                       &kelbd48f::FilesOpened,
+                                       &kelbd48f::FilesOpen,
+                                       &kelbd48f::MemoryBlock::FailNext};
   return hooks;
 }
 

@@ -545,18 +545,31 @@ bool KeyFor(const Column& column, const Value& literal, Value& key) {
   return ParseNumber(literal.text, key);
 }
 
+// What `build` gives, an index or what is taken from one, built on first
+// use: a build that runs out of memory throws IndexOutOfMemory, naming
+// the index's columns.
+template <class Build>
+auto Indexed(const std::size_t* columns, std::size_t count, Build build) -> decltype(build()) {
+  try {
+    return build();
+  } catch (const std::bad_alloc&) {
+    throw IndexOutOfMemory(columns, count);
+  }
+}
+
 IndexRange ProbeIndex(const Table& table, const std::vector<Value>& parameters,
                       const Probe& probe) {
   Value key;
   if (!KeyFor(table.column(probe.column), parameters[probe.parameter], key)) return IndexRange{};
-  return table.Index(static_cast<std::size_t>(probe.column)).Find(&key);
+  const std::size_t column = static_cast<std::size_t>(probe.column);
+  return Indexed(&column, 1, [&]() -> const HashIndex& { return table.Index(column); }).Find(&key);
 }
 
 // The rows of a composite path; false when the table has no room left for
 // an index of its columns.
 bool ProbeComposite(const Table& table, const Plan& plan, const std::vector<Value>& parameters,
                     const AccessPath& path, IndexRange& range) {
-  constexpr std::size_t kMaxColumns = 32;
+  constexpr std::size_t kMaxColumns = IndexOutOfMemory::kMaxColumns;
   if (path.count > kMaxColumns) return false;
   std::size_t columns[kMaxColumns] = {};
   Value keys[kMaxColumns];
@@ -568,7 +581,8 @@ bool ProbeComposite(const Table& table, const Plan& plan, const std::vector<Valu
     matchable =
         KeyFor(table.column(probe.column), parameters[probe.parameter], keys[i]) && matchable;
   }
-  const HashIndex* index = table.Index(columns, path.count);
+  const HashIndex* index =
+      Indexed(columns, path.count, [&] { return table.Index(columns, path.count); });
   if (index == nullptr) return false;
   if (matchable) range = index->Find(keys);
   return true;
@@ -779,6 +793,20 @@ void Filter(const Statement& statement, const Plan& plan, const std::vector<Valu
 
 }  // namespace
 
+IndexOutOfMemory::IndexOutOfMemory(const std::size_t* columns, std::size_t count)
+    : count_(count < kMaxColumns ? count : kMaxColumns) {
+  std::copy(columns, columns + count_, columns_);
+}
+
+std::string IndexOutOfMemory::Describe(const Table& table) const {
+  std::string text = table.file() + ": out of memory building the index of column";
+  if (count_ > 1) text += 's';
+  for (std::size_t i = 0; i < count_; ++i) {
+    text += (i == 0 ? " " : ", ") + table.column(columns_[i]).name();
+  }
+  return text + " (" + std::to_string(table.row_count()) + " rows)";
+}
+
 void Execute(const Statement& statement, const Plan& plan, const std::vector<Value>& parameters,
              std::shared_ptr<const Table> table, ExecuteScratch& scratch, Result& result) {
   const Table& rows_of = *table;
@@ -791,8 +819,9 @@ void Execute(const Statement& statement, const Plan& plan, const std::vector<Val
   if (distinct_column != kCountColumn) {
     // The distinct values of one column, from its index: what this costs
     // grows with the values, not with the rows.
-    const std::vector<RowId>& rows =
-        rows_of.DistinctRows(static_cast<std::size_t>(distinct_column));
+    const std::size_t column = static_cast<std::size_t>(distinct_column);
+    const std::vector<RowId>& rows = Indexed(
+        &column, 1, [&]() -> const std::vector<RowId>& { return rows_of.DistinctRows(column); });
     result.rows.assign(rows.begin(), rows.end());
   } else {
     Filter(statement, plan, parameters, rows_of, scratch, result.rows);

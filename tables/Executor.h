@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -125,6 +126,23 @@ struct ExecuteScratch {
   std::size_t comparisons = 0;
 };
 constexpr std::int32_t kOneByOne = -1;
+
+// Thrown by Execute when an index of the table could not be built for want
+// of memory (memory that other tables may hold): which columns it indexes.
+// Nothing of the index is kept, so running the query again builds it anew.
+class IndexOutOfMemory : public std::bad_alloc {
+ public:
+  static constexpr std::size_t kMaxColumns = 32;  // of a composite index
+  IndexOutOfMemory(const std::size_t* columns, std::size_t count);
+  const char* what() const noexcept override { return "out of memory building an index"; }
+  // "FILE: out of memory building the index of column C (N rows)", or "of
+  // columns A, B" for several.
+  std::string Describe(const Table& table) const;
+
+ private:
+  std::size_t columns_[kMaxColumns];
+  std::size_t count_;
+};
 
 // `parameters`: the values of the statement's literals (BindParameters).
 void Execute(const Statement& statement, const Plan& plan, const std::vector<Value>& parameters,

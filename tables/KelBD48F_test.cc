@@ -903,6 +903,77 @@ TEST(Indexes, DistinctOfOneColumnFromItsIndexGivesTheRowsOfAScan) {
             (std::vector<std::string>{"", "false", "true"}));
 }
 
+// An index whose blocks cannot be had (as in a 32-bit process whose
+// address space other tables fill) lets the other cached tables go and is
+// built once more; one that still cannot be built fails that query,
+// naming the index, and a later query builds it, the table staying loaded.
+std::string IndexedTable() {
+  std::string csv = "K,V,N:number\n";
+  for (int row = 0; row < 100; ++row) {
+    csv += "k" + std::to_string(row) + ",v" + std::to_string(row % 10) + "," +
+           std::to_string(row % 7) + "\n";
+  }
+  return csv;
+}
+
+struct IndexCase {
+  const char* sql;
+  int count;
+  const char* index;  // as an error names it; nullptr: built without a fault
+};
+// Each needs an index not built before it: K, V through DISTINCT, then K
+// and N together once N has its own.
+const IndexCase kIndexCases[] = {{"SELECT V FROM T WHERE K = 'k7'", 1, "column K"},
+                                 {"SELECT DISTINCT V FROM T", 10, "column V"},
+                                 {"SELECT V FROM T WHERE N = 3", 14, nullptr},
+                                 {"SELECT V FROM T WHERE K = 'k3' AND N = 3", 1, "columns K, N"}};
+
+// `check` of each case that builds an index under a fault, T loaded first.
+template <class Check>
+void ForEachIndexBuild(Engine& engine, Check check) {
+  ASSERT_EQ(engine.Run("SELECT COUNT(*) FROM T").ran, 1);
+  for (const IndexCase& c : kIndexCases) {
+    SCOPED_TRACE(c.sql);
+    if (c.index == nullptr) {
+      ASSERT_EQ(engine.Run(c.sql).count, c.count);
+    } else {
+      check(c);
+    }
+  }
+}
+
+TEST(Indexes, ABuildOutOfMemoryLetsTheOtherTablesGoAndTriesAgain) {
+  TestDatabase db({{"T", IndexedTable()}, {"OTHER", IndexedTable()}});
+  Engine engine(db.path());
+  ForEachIndexBuild(engine, [&](const IndexCase& c) {
+    ASSERT_EQ(engine.Run("SELECT V FROM OTHER WHERE K = 'k1'").count, 1);
+    const long long loads = KelBD48F_TableLoads();
+    KelBD48F_FailNextBlocks(1);
+    EXPECT_EQ(engine.Run(c.sql).count, c.count);
+    KelBD48F_FailNextBlocks(0);
+    // OTHER went to make room, T stayed.
+    EXPECT_EQ(engine.Run("SELECT V FROM OTHER WHERE K = 'k1'").count, 1);
+    EXPECT_EQ(KelBD48F_TableLoads(), loads + 1);
+  });
+}
+
+TEST(Indexes, ABuildThatStillFailsNamesTheIndexAndALaterQueryBuildsIt) {
+  TestDatabase db({{"T", IndexedTable()}});
+  Engine engine(db.path());
+  const std::string file = (std::filesystem::canonical(db.path()) / "T.csv").string();
+  ForEachIndexBuild(engine, [&](const IndexCase& c) {
+    const long long loads = KelBD48F_TableLoads();
+    KelBD48F_FailNextBlocks(2);
+    const Outcome failed = engine.Run(c.sql);
+    KelBD48F_FailNextBlocks(0);
+    EXPECT_EQ(failed.ran, 0);
+    EXPECT_EQ(failed.error,
+              file + ": out of memory building the index of " + c.index + " (100 rows)");
+    EXPECT_EQ(engine.Run(c.sql).count, c.count);
+    EXPECT_EQ(KelBD48F_TableLoads(), loads);
+  });
+}
+
 TEST(Sharing, ThreadsQueryOneTableAtOnce) {
   std::string csv = "K,G:number\n";
   for (int row = 0; row < 2000; ++row) {

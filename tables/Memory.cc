@@ -1,5 +1,6 @@
 #include "Memory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -51,9 +52,24 @@ char* Allocated(std::size_t bytes) {
   return new char[bytes == 0 ? 1 : bytes];
 }
 
+std::atomic<int> failing_blocks{0};
+
+// Takes one of the failures asked for by FailNext.
+void TakeFailure() {
+  int left = failing_blocks.load(std::memory_order_relaxed);
+  while (left > 0) {
+    if (failing_blocks.compare_exchange_weak(left, left - 1)) throw std::bad_alloc();
+  }
+}
+
 }  // namespace
 
+void MemoryBlock::FailNext(int blocks) {
+  failing_blocks.store(blocks, std::memory_order_relaxed);
+}
+
 MemoryBlock MemoryBlock::Zeroed(std::size_t bytes) {
+  TakeFailure();
   MemoryBlock block;
 #if defined(__linux__)
   if (bytes >= kMappedBlock) {
@@ -79,6 +95,7 @@ MemoryBlock MemoryBlock::Zeroed(std::size_t bytes) {
 }
 
 MemoryBlock MemoryBlock::Room(std::size_t bytes, std::size_t most) {
+  TakeFailure();
   MemoryBlock block;
 #if defined(__linux__)
   // A system that commits memory on mapping may refuse the most: then the

@@ -70,6 +70,11 @@ class MemoryBlock {
   // kernel does in the background, nothing waiting for it.
   void AskLargePages();
 
+  // For tests (KelBD48F_FailNextBlocks): the next `blocks` blocks asked for
+  // (Zeroed, Room) throw std::bad_alloc, as when the address space has no
+  // room for them; 0 clears.
+  static void FailNext(int blocks);
+
  private:
   void Swap(MemoryBlock& other) noexcept;
   void Release() noexcept;

@@ -152,20 +152,26 @@ int Table::FindColumn(std::string_view name) const {
 
 const HashIndex& Table::Index(std::size_t column) const {
   IndexSlot& slot = indexes_[column];
-  std::call_once(slot.once, [&] {
+  if (const HashIndex* index = slot.built.load(std::memory_order_acquire)) return *index;
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  if (!slot.index) {
     slot.index.reset(new HashIndex(*this, &column, 1));
     index_bytes_ += slot.index->MemoryUsed();
-  });
+    slot.built.store(slot.index.get(), std::memory_order_release);
+  }
   return *slot.index;
 }
 
 const std::vector<RowId>& Table::DistinctRows(std::size_t column) const {
-  const HashIndex& index = Index(column);
   IndexSlot& slot = indexes_[column];
-  std::call_once(slot.distinct_once, [&] {
+  if (slot.distinct.load(std::memory_order_acquire)) return slot.distinct_rows;
+  const HashIndex& index = Index(column);
+  std::lock_guard<std::mutex> lock(slot.mutex);
+  if (!slot.distinct.load(std::memory_order_relaxed)) {
     slot.distinct_rows = index.FirstRows();
     index_bytes_ += slot.distinct_rows.capacity() * sizeof(RowId);
-  });
+    slot.distinct.store(true, std::memory_order_release);
+  }
   return slot.distinct_rows;
 }
 

@@ -13,8 +13,9 @@
 // in column order, so that a lookup reads its key and its values from the
 // same few cache lines however large the table. A RowId is the offset of its
 // row in the arena: ascending RowIds are file order. Only the indexes change
-// after loading, each built once (under std::call_once or a mutex), so one
-// Table may be read by any number of threads at once.
+// after loading, each built once (under a mutex), so one Table may be read
+// by any number of threads at once. A build that runs out of memory keeps
+// nothing: a later one starts again.
 #ifndef VANTOREL_TABLES_TABLE_H_
 #define VANTOREL_TABLES_TABLE_H_
 
@@ -231,11 +232,17 @@ class Table {
  private:
   friend class TableBuilder;
   friend class HashIndex;
+  // A column's index and its DISTINCT rows, each built under the mutex by
+  // the first caller and published through `built` / `distinct` (release,
+  // read with acquire). Not std::call_once: a build that runs out of memory
+  // throws, and after a throw MinGW's call_once never lets its flag be
+  // taken again, where a later query must be free to build it.
   struct IndexSlot {
-    std::once_flag once;
+    std::mutex mutex;
     std::unique_ptr<HashIndex> index;
-    std::once_flag distinct_once;
+    std::atomic<const HashIndex*> built{nullptr};
     std::vector<RowId> distinct_rows;
+    std::atomic<bool> distinct{false};
   };
   Table() = default;
 

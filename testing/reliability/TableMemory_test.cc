@@ -5,15 +5,19 @@
 //
 // A load that runs out of memory lets the other tables go and tries again;
 // one that still cannot be made is refused with the table's name and size,
-// and remembered until the file changes. The tables are small enough that
+// and remembered until the file changes; an index build that runs out of
+// memory lets them go too, and one that still fails names the index.
+// The tables are small enough that
 // their rows are allocated with operator new, not mapped (Memory.h). The
 // same counts bound what a long SQL text takes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "EngineHarness.h"
 #include "FailingAllocator.h"
@@ -133,6 +137,69 @@ TEST_F(TableMemoryTest, ATableThatCannotLoadSaysSoAndIsNotReadAgainUntilItChange
   EXPECT_EQ(Query(db.path(), "SELECT V FROM B WHERE K = 'k1'").error, refused);
   db.writeTable("B", TableOf(5001));
   EXPECT_EQ(Query(db.path(), "SELECT V FROM B WHERE K = 'k5000'").count, 1);
+}
+
+// Rows of a key alone, so that the index of K takes more memory than
+// anything else a query on them asks for.
+std::string KeysOf(int rows) {
+  std::string csv = "K\n";
+  for (int row = 0; row < rows; ++row) csv += "k" + std::to_string(row) + "\n";
+  return csv;
+}
+
+// Waits until files written just now are past the tick of their last
+// change (50 ms at most on a clock that keeps fractions of a second), so
+// that their tables, once loaded, are not read again to be sure of them.
+void Settle() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+// What the first query on K of table B (loaded, no index yet) takes at its
+// peak: its index, mostly.
+long long IndexPeak(const std::string& directory) {
+  Settle();
+  EXPECT_EQ(Query(directory, "SELECT COUNT(*) FROM B").ran, 1);
+  const long long before = LiveBytes();
+  ResetPeakBytes();
+  EXPECT_EQ(Query(directory, "SELECT K FROM B WHERE K = 'k1'").count, 1);
+  EmptyTheCache();
+  return PeakBytes() - before;
+}
+
+TEST_F(TableMemoryTest, AnIndexBuildOutOfMemoryLetsTheOtherTablesGoAndTriesAgain) {
+  TestDatabase db({{"A", TableOf(5000)}, {"B", KeysOf(15000)}});
+  const long long peak = IndexPeak(db.path());
+  ASSERT_GT(peak, 100000);
+  ASSERT_EQ(Query(db.path(), "SELECT V FROM A WHERE K = 'k1'").count, 1);
+  ASSERT_EQ(Query(db.path(), "SELECT COUNT(*) FROM B").ran, 1);
+  const long long loads = KelBD48F_TableLoads();
+  {
+    // Room for the index once A has gone, not beside it.
+    LiveBytesLimit limit(LiveBytes() + peak / 2);
+    const Answer b = Query(db.path(), "SELECT K FROM B WHERE K = 'k1'");
+    EXPECT_EQ(b.ran, 1) << b.error;
+    EXPECT_EQ(b.count, 1);
+  }
+  // B stayed; A went to make room, and is read again.
+  EXPECT_EQ(KelBD48F_TableLoads(), loads);
+  EXPECT_EQ(Query(db.path(), "SELECT V FROM A WHERE K = 'k1'").count, 1);
+  EXPECT_EQ(KelBD48F_TableLoads(), loads + 1);
+}
+
+TEST_F(TableMemoryTest, AnIndexThatCannotBeBuiltNamesItselfAndIsBuiltByALaterQuery) {
+  TestDatabase db({{"B", KeysOf(15000)}});
+  const long long peak = IndexPeak(db.path());
+  ASSERT_EQ(Query(db.path(), "SELECT COUNT(*) FROM B").ran, 1);
+  const long long loads = KelBD48F_TableLoads();
+  const std::string file = (std::filesystem::canonical(db.path()) / "B.csv").string();
+  {
+    LiveBytesLimit limit(LiveBytes() + peak / 2);
+    const Answer b = Query(db.path(), "SELECT K FROM B WHERE K = 'k1'");
+    EXPECT_EQ(b.ran, 0);
+    EXPECT_EQ(b.error, file + ": out of memory building the index of column K (15000 rows)");
+  }
+  EXPECT_EQ(Query(db.path(), "SELECT K FROM B WHERE K = 'k1'").count, 1);
+  EXPECT_EQ(KelBD48F_TableLoads(), loads);
 }
 
 // An SQL text is tokenized whole before the parser refuses what it says:
