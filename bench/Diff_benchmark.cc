@@ -1,8 +1,9 @@
 // `vantorel diff` on two versions of a generated table of 100,000 and of
 // 1,000,000 rows: the time of one whole comparison (both files read by the
 // engine from disk, rows matched, the lookups tried on the rows that
-// changed) and the peak of the bytes allocated during it, per row of the
-// two versions. Both should stay flat per row as the table grows tenfold.
+// changed) and the peak of the process's resident memory during it
+// (ResidentMemory.h), per row of the two versions. Both should stay flat per row as the table grows
+// tenfold.
 //
 // Two shapes: a table with the key of single-row lookups (BUR_VEH, rows
 // matched by CODE_VEH), and one compared by whole rows (COMPAT). Between
@@ -26,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCount.h"
 #include "DatabaseDiff.h"
 #include "KelBD48F.h"
+#include "ResidentMemory.h"
 #include "RunSummary.h"
 #include "TempDirectory.h"
 
@@ -119,13 +120,13 @@ void Diff(benchmark::State& state) {
     state.PauseTiming();
     KelBD48F_SetTableCacheBudget(0);
     KelBD48F_SetTableCacheBudget(budget);
-    const std::size_t before = LiveBytes();
-    ResetPeakBytes();
+    const double before = ResidentBytes();
+    ResetResidentPeak();
     state.ResumeTiming();
     const DatabaseDiff diff =
         DiffDatabases(versions.before.string(), files, versions.after.string(), files,
                       lookups ? CallDirectly : CallNothing, nullptr);
-    peak = static_cast<double>(PeakBytes() - before);
+    peak = ResidentPeakBytes() - before;
     const TableDiff& table = diff.tables.front();
     changes = table.added + table.removed + table.changed;
     if (!table.error.empty()) state.SkipWithError(table.error.c_str());

@@ -24,14 +24,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +45,7 @@
 #include "GeneratedTable.h"
 #include "KelBD48F.h"
 #include "Memory.h"
+#include "ResidentMemory.h"
 #include "RunSummary.h"
 #include "Table.h"
 #include "TempDirectory.h"
@@ -626,19 +622,6 @@ void Run(const CDatabase_48F& base, const char* sql, benchmark::State& state) {
 }
 
 #if defined(__GLIBC__)
-// The process's resident memory (VmRSS), memory that the allocator holds
-// free given back first: every page in use, whether from operator new or
-// from a block the engine mapped of its own (Memory.h).
-double ResidentBytes() {
-  malloc_trim(0);
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.compare(0, 6, "VmRSS:") == 0) return std::atof(line.c_str() + 6) * 1024;
-  }
-  return 0;
-}
-
 // The same through the public interface: the memory a handle holds after
 // four queries on a table nobody had read, whose conditions build the four
 // indexes above, the query objects destroyed. Measured twice: as the

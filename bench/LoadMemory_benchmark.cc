@@ -2,14 +2,12 @@
 // resident memory while one file is read from disk into a table, as the
 // table store reads it (a block at a time into a CsvStream), and what the
 // table keeps afterwards, each per byte of the file.
-// Resident memory (VmRSS and VmHWM of /proc/self/status, the peak set back
-// through /proc/self/clear_refs) counts every page the load touched, from
-// operator new or from a block the engine mapped of its own (Memory.h),
-// and none that was only reserved.
+// Resident memory (ResidentMemory.h) counts every page the load touched,
+// from operator new or from a block the engine mapped of its own
+// (Memory.h), and none that was only reserved.
 //
 //   build/bench/bin/load_memory_benchmark
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,33 +18,10 @@
 
 #include "CsvReader.h"
 #include "FileSystem.h"
+#include "ResidentMemory.h"
 #include "TempDirectory.h"
 
 namespace {
-
-// A field of /proc/self/status ("VmRSS", "VmHWM") in bytes.
-double StatusBytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.compare(0, field.size() + 1, field + ":") == 0) {
-      return std::atof(line.c_str() + field.size() + 1) * 1024;
-    }
-  }
-  return 0;
-}
-
-// Resident memory now, memory the allocator holds free given back first,
-// so that what is in use shows.
-double Resident() {
-  malloc_trim(0);
-  return StatusBytes("VmRSS");
-}
-
-// Sets the peak of resident memory back to what is resident now.
-void ResetPeak() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 constexpr std::size_t kFileBytes = 8 << 20;
 
@@ -123,8 +98,8 @@ void LoadMemory(benchmark::State& state) {
   double kept_per_file = 0;
   double with_index_per_file = 0;
   for (auto _ : state) {
-    const double before = Resident();
-    ResetPeak();
+    const double before = ResidentBytes();
+    ResetResidentPeak();
     std::unique_ptr<kelbd48f::Table> table;
     std::string error;
     {
@@ -136,10 +111,10 @@ void LoadMemory(benchmark::State& state) {
     }
     if (!table) state.SkipWithError(error.c_str());
     const double size = static_cast<double>(file.size());
-    peak_per_file = (StatusBytes("VmHWM") - before) / size;
-    kept_per_file = (Resident() - before) / size;
+    peak_per_file = (ResidentPeakBytes() - before) / size;
+    kept_per_file = (ResidentBytes() - before) / size;
     if (table) table->Index(0);
-    with_index_per_file = (Resident() - before) / size;
+    with_index_per_file = (ResidentBytes() - before) / size;
   }
   std::filesystem::remove_all(directory);
   state.counters["peak_per_file"] = peak_per_file;
