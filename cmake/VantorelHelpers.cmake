@@ -63,3 +63,52 @@ function(vantorel_export_only target)
   target_link_options(${target} PRIVATE "LINKER:--version-script=${file}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${file})
 endfunction()
+
+# vantorel_module_runtime(TARGET): a DLL (Windows) that gives back, when it
+# is unloaded, what its own static copy of the compiler's runtime holds (see
+# platform/ModuleRuntime.cc). The thread library's archive is linked in a
+# copy whose calls of the heap and of the critical sections go to that file,
+# which frees what the library still holds once the DLL has shut down: the
+# copy is found first in the library path, under the name the compiler's
+# driver links (-lpthread).
+function(vantorel_module_runtime target)
+  if(NOT WIN32)
+    return()
+  endif()
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/ModuleRuntime.cc)
+  set(folder ${PROJECT_BINARY_DIR}/thread-library)
+  set(copy ${folder}/libpthread.a)
+  if(NOT TARGET vantorel_thread_library)
+    find_library(VANTOREL_THREAD_ARCHIVE NAMES libpthread.a REQUIRED)
+    # The names as the compiler writes them: a leading underscore and, for
+    # the system's functions, the size of their arguments on 32-bit x86.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(c _)
+      set(arguments @4)
+    else()
+      set(c "")
+      set(arguments "")
+    endif()
+    set(renames)
+    foreach(function malloc calloc realloc free strdup)
+      string(SUBSTRING ${function} 0 1 first)
+      string(TOUPPER ${first} first)
+      string(SUBSTRING ${function} 1 -1 rest)
+      list(APPEND renames --redefine-sym ${c}${function}=${c}VantorelThreadLibrary${first}${rest})
+    endforeach()
+    foreach(function InitializeCriticalSection DeleteCriticalSection)
+      list(APPEND renames --redefine-sym
+           __imp_${c}${function}${arguments}=__imp_${c}VantorelThreadLibrary${function}${arguments})
+    endforeach()
+    add_custom_command(
+      OUTPUT ${copy}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${CMAKE_OBJCOPY} ${renames} ${VANTOREL_THREAD_ARCHIVE} ${copy}
+      DEPENDS ${VANTOREL_THREAD_ARCHIVE}
+      COMMENT "Thread library with its heap and critical sections recorded")
+    add_custom_target(vantorel_thread_library DEPENDS ${copy})
+  endif()
+  add_dependencies(${target} vantorel_thread_library)
+  target_link_directories(${target} PRIVATE ${folder})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${copy})
+endfunction()

@@ -21,20 +21,22 @@ namespace {
 
 using RunLookups = int (*)(const char*);
 
-// Memory that may grow by whole allocation blocks of the heap without a leak
-// behind it.
-constexpr std::uint64_t kMemorySlack = 256 * 1024;
-// What a cycle may keep. On Windows each DLL's static copy of the compiler's
-// runtime keeps a few hundred bytes per load that it offers no way to give
-// back (its unwinder's registration of the DLL's frames takes a lock of the
-// thread library, which allocates the lock's state on first use and never
-// frees it); before the DLLs gave back what they could, a cycle kept 55 KB
-// and a TLS slot per DLL.
-#if defined(_WIN32)
-constexpr std::uint64_t kKeptPerCycle = 1024;
-#else
-constexpr std::uint64_t kKeptPerCycle = 0;
-#endif
+// What the process holds: bytes allocated and not freed, and (Windows) the
+// committed private memory, which also counts what is taken from the system
+// directly.
+struct Held {
+  std::uint64_t allocated = 0;
+  std::uint64_t committed = 0;
+};
+
+// What the allocations may grow by without a leak behind them: the system's
+// and the C runtime's own bookkeeping after the warm-up (under Wine a
+// critical section's debug record, a few small blocks once, not per cycle).
+// A cycle that kept as little as 4 bytes would exceed it over 400 cycles.
+constexpr std::uint64_t kAllocatedSlack = 1024;
+// The committed memory grows by whole blocks of the heap (64 KiB and more)
+// when its free blocks are spread, without a leak behind it.
+constexpr std::uint64_t kCommittedSlack = 256 * 1024;
 
 #if defined(_WIN32)
 bool Cycle(const char* plugin, const char* directory) {
@@ -57,18 +59,32 @@ std::uint64_t FreeTlsSlot() {
   return slot;
 }
 
-// Committed private memory of the process: the heaps and every allocation.
-std::uint64_t MemoryHeld() {
-  std::uint64_t total = 0;
+// The blocks in use in every heap of the process (each DLL's runtime
+// allocates from the process heap through msvcrt), and the committed
+// private memory: the heaps and what is taken from the system directly.
+Held MemoryHeld() {
+  Held held;
+  HANDLE heaps[256];
+  const DWORD count = GetProcessHeaps(256, heaps);
+  for (DWORD i = 0; i < count && i < 256; ++i) {
+    if (!HeapLock(heaps[i])) continue;
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(heaps[i], &entry)) {
+      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) held.allocated += entry.cbData;
+    }
+    HeapUnlock(heaps[i]);
+  }
   MEMORY_BASIC_INFORMATION region;
   const char* address = nullptr;
   while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
+      held.committed += region.RegionSize;
+    }
     const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
     if (next <= address) break;
     address = next;
   }
-  return total;
+  return held;
 }
 #else
 bool Cycle(const char* plugin, const char* directory) {
@@ -88,12 +104,12 @@ std::uint64_t FreeTlsSlot() {
 }
 
 // Bytes allocated with malloc and not freed.
-std::uint64_t MemoryHeld() {
+Held MemoryHeld() {
+  Held held;
 #if defined(UNLOAD_CYCLE_CHECKS_MEMORY)
-  return mallinfo2().uordblks;
-#else
-  return 0;  // the sanitizers' allocator keeps its own counts
-#endif
+  held.allocated = mallinfo2().uordblks;
+#endif  // else the sanitizers' allocator keeps its own counts
+  return held;
 }
 #endif
 
@@ -109,7 +125,7 @@ int main(int argc, char** argv) {
     if (!Cycle(plugin, directory)) return 2;
   }
   const std::uint64_t slot = FreeTlsSlot();
-  const std::uint64_t memory = MemoryHeld();
+  const Held memory = MemoryHeld();
   for (int i = 0; i < cycles; ++i) {
     if (!Cycle(plugin, directory)) {
       std::fprintf(stderr, "cycle %d failed\n", i);
@@ -117,12 +133,17 @@ int main(int argc, char** argv) {
     }
   }
   const std::uint64_t slotAfter = FreeTlsSlot();
-  const std::uint64_t memoryAfter = MemoryHeld();
-  std::printf("%d cycles: free TLS slot %llu -> %llu, memory %llu -> %llu bytes\n", cycles,
-              static_cast<unsigned long long>(slot), static_cast<unsigned long long>(slotAfter),
-              static_cast<unsigned long long>(memory),
-              static_cast<unsigned long long>(memoryAfter));
-  const bool grew =
-      slotAfter != slot || memoryAfter > memory + kMemorySlack + kKeptPerCycle * cycles;
+  const Held memoryAfter = MemoryHeld();
+  std::printf(
+      "%d cycles: free TLS slot %llu -> %llu, allocated %llu -> %llu bytes, committed %llu -> "
+      "%llu bytes\n",
+      cycles, static_cast<unsigned long long>(slot), static_cast<unsigned long long>(slotAfter),
+      static_cast<unsigned long long>(memory.allocated),
+      static_cast<unsigned long long>(memoryAfter.allocated),
+      static_cast<unsigned long long>(memory.committed),
+      static_cast<unsigned long long>(memoryAfter.committed));
+  const bool grew = slotAfter != slot ||
+                    memoryAfter.allocated > memory.allocated + kAllocatedSlack ||
+                    memoryAfter.committed > memory.committed + kCommittedSlack;
   return grew ? 1 : 0;
 }
