@@ -16,6 +16,8 @@
 #include "TableStore.h"
 #include "Tokenizer.h"
 
+#include <pthread.h>
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -300,7 +302,67 @@ class SpreadCount {
 
 SpreadCount live_databases;
 SpreadCount live_tables;
-thread_local std::string last_error;
+
+// Each thread's text of its last failed query, under a key of the thread
+// library, which frees it when the thread ends. Not a thread_local
+// std::string: the runtime keeps a library loaded until every thread that
+// made one of its thread_local objects with a destructor has ended, so that
+// unloading the engine from a thread that had queried it would leave it
+// loaded, with its caches. At unload the key goes, and with it the text of
+// the unloading thread; other threads that are still running keep theirs.
+class ThreadErrorText {
+ public:
+  ThreadErrorText() : made_(pthread_key_create(&key_, &Free) == 0) {}
+  ~ThreadErrorText() {
+    if (!made_) return;
+    Free(pthread_getspecific(key_));
+    pthread_key_delete(key_);
+    made_ = false;
+  }
+  ThreadErrorText(const ThreadErrorText&) = delete;
+  ThreadErrorText& operator=(const ThreadErrorText&) = delete;
+
+  // Keeps `text` for the calling thread; an empty text when there is no
+  // room for it.
+  void Set(const std::string& text) noexcept {
+    std::string* kept = Kept();
+    try {
+      if (kept == nullptr) {
+        kept = new std::string(text);
+        if (pthread_setspecific(key_, kept) != 0) {
+          delete kept;
+          return;
+        }
+      } else {
+        *kept = text;
+      }
+    } catch (const std::bad_alloc&) {
+      if (kept != nullptr) kept->clear();
+    }
+  }
+
+  void Clear() noexcept {
+    if (std::string* kept = Kept()) kept->clear();
+  }
+
+  // The calling thread's text, valid until its next query.
+  const char* Text() const noexcept {
+    const std::string* kept = Kept();
+    return kept != nullptr ? kept->c_str() : "";
+  }
+
+ private:
+  static void Free(void* kept) { delete static_cast<std::string*>(kept); }
+
+  std::string* Kept() const noexcept {
+    return made_ ? static_cast<std::string*>(pthread_getspecific(key_)) : nullptr;
+  }
+
+  pthread_key_t key_;
+  bool made_;
+};
+
+ThreadErrorText last_error;
 
 // Takes one pending failure from `pending`; true when this allocation fails.
 bool TakeFailure(std::atomic<int>& pending) {
@@ -486,14 +548,10 @@ int CTable_48F::ExecQuery(const char* sql) {
   if (!state.has_result) {
     state.result.Clear();
     if (state.error.empty()) state.error = "query failed";
-    try {
-      kelbd48f::last_error = state.error;
-    } catch (const std::bad_alloc&) {
-      kelbd48f::last_error.clear();
-    }
+    kelbd48f::last_error.Set(state.error);
     return 0;
   }
-  kelbd48f::last_error.clear();
+  kelbd48f::last_error.Clear();
   return 1;
 }
 
@@ -658,7 +716,7 @@ const KelBD48F_Hooks& KelBD48F_TestHooks() {
 }
 
 const char* KelBD48F_LastErrorText() {
-  return kelbd48f::last_error.c_str();
+  return kelbd48f::last_error.Text();
 }
 
 int KelBD48F_SameName(const char* a, const char* b) {

@@ -1,7 +1,9 @@
 // Child process of Unload_test: loads the plug-in (and with it the three
 // libraries), runs its lookups and unloads it, again and again. After a
 // warm-up it notes what the process holds, and at the end checks that the
-// cycles took nothing for good: no TLS slot (Windows), no memory.
+// cycles took nothing for good: no TLS slot (Windows), no memory. After each
+// unload none of the three libraries may be left in the process (a library
+// that stays loaded gives nothing back, and is not tested by the cycles).
 // Usage: unload_cycle_child PLUGIN DIRECTORY CYCLES
 // Exits with 0 when nothing grew, 1 when something did (and says what on
 // stderr), 2 when a load or a lookup failed.
@@ -20,6 +22,14 @@
 namespace {
 
 using RunLookups = int (*)(const char*);
+
+// The file names of the libraries that must leave the process with the
+// plug-in. On Linux the engine stays once loaded (it is linked so).
+const char* const kLibraries[] = {UNLOAD_VANTOREL_FILE, UNLOAD_KELDIAL_FILE,
+#if defined(_WIN32)
+                                  UNLOAD_KELBD48F_FILE
+#endif
+};
 
 // What the process holds: bytes allocated and not freed, and (Windows) the
 // committed private memory, which also counts what is taken from the system
@@ -50,6 +60,10 @@ bool Cycle(const char* plugin, const char* directory) {
   const bool found = run != nullptr && run(directory) == 1;
   if (!found) std::fprintf(stderr, "the lookups found nothing\n");
   return FreeLibrary(module) != 0 && found;
+}
+
+bool StillLoaded(const char* library) {
+  return GetModuleHandleA(library) != nullptr;
 }
 
 // The lowest free TLS slot: it moves up when a slot is kept.
@@ -99,6 +113,13 @@ bool Cycle(const char* plugin, const char* directory) {
   return dlclose(module) == 0 && found;
 }
 
+bool StillLoaded(const char* library) {
+  void* module = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+  if (module == nullptr) return false;
+  dlclose(module);
+  return true;
+}
+
 std::uint64_t FreeTlsSlot() {
   return 0;
 }
@@ -113,6 +134,18 @@ Held MemoryHeld() {
 }
 #endif
 
+// Whether one of the libraries is still in the process (says which).
+bool LibrariesLeft() {
+  bool left = false;
+  for (const char* library : kLibraries) {
+    if (StillLoaded(library)) {
+      std::printf("%s is still loaded after the plug-in was unloaded\n", library);
+      left = true;
+    }
+  }
+  return left;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +157,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kWarmUp; ++i) {
     if (!Cycle(plugin, directory)) return 2;
   }
+  if (LibrariesLeft()) return 1;
   const std::uint64_t slot = FreeTlsSlot();
   const Held memory = MemoryHeld();
   for (int i = 0; i < cycles; ++i) {
@@ -132,6 +166,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (LibrariesLeft()) return 1;
   const std::uint64_t slotAfter = FreeTlsSlot();
   const Held memoryAfter = MemoryHeld();
   std::printf(
