@@ -39,11 +39,17 @@ struct Held {
   std::uint64_t committed = 0;
 };
 
-// What the allocations may grow by without a leak behind them: the system's
-// and the C runtime's own bookkeeping after the warm-up (under Wine a
-// critical section's debug record, a few small blocks once, not per cycle).
-// A cycle that kept as little as 4 bytes would exceed it over 400 cycles.
+// What the allocations may grow by without a leak behind them, once, not
+// per cycle: the system's and the C runtime's own bookkeeping after the
+// warm-up. Under Wine nothing grows. On Linux glibc (its loader and thread
+// library) keeps up to about 2.5 KiB more within the first hundred cycles,
+// and no more after 3200 cycles than after 800. A cycle that kept 3 bytes
+// (Windows) or 21 (Linux) would exceed it over 400 cycles.
+#if defined(_WIN32)
 constexpr std::uint64_t kAllocatedSlack = 1024;
+#else
+constexpr std::uint64_t kAllocatedSlack = 8 * 1024;
+#endif
 // The committed memory grows by whole blocks of the heap (64 KiB and more)
 // when its free blocks are spread, without a leak behind it.
 constexpr std::uint64_t kCommittedSlack = 256 * 1024;

@@ -3,7 +3,10 @@
 // unloads them. UnloadCycle_child loads it, runs its lookups and unloads it
 // again and again.
 #include <string>
+#include <thread>
 
+#include "BdD_CodeErreur.h"
+#include "KelBD48F.h"
 #include "Keldial.h"
 #include "Vantorel.h"
 
@@ -13,19 +16,36 @@
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+namespace {
+
 // Reads the set-up, loads the tables of `directory`, runs a lookup and a
-// traced one; 1 when both found what the test database holds.
-PLUGIN_EXPORT int RunLookups(const char* directory) {
+// traced one, and one whose table the database lacks (its query fails, and
+// the engine keeps the thread's error text); true when each gave what the
+// test database holds.
+bool Lookups(const char* directory) {
   std::string value;
   LoadSetupPath("PathBdDMoteur=", "C:\\PELKARO", value);
   BdD_Bureau bureau;
-  if (bureau.open(directory) != 1) return 0;
+  if (bureau.open(directory) != 1) return false;
   std::string name;
   std::string supplier;
   BdD_Fournisseur fournisseur;
-  if (fournisseur.open(directory) != 1) return 0;
+  if (fournisseur.open(directory) != 1) return false;
+  BdD_CodeErreur errors;
+  std::string phrase;
+  if (errors.open(directory) != 1) return false;
   return bureau.getVehicule("0A", name) == 1 && name == "Clio" &&
-                 fournisseur.getNomFournisseur("F1", supplier) == 1 && supplier == "Valeo"
-             ? 1
-             : 0;
+         fournisseur.getNomFournisseur("F1", supplier) == 1 && supplier == "Valeo" &&
+         errors.getPhraseCodeErreur("33", phrase) == 0 && KelBD48F_LastErrorText()[0] != '\0';
+}
+
+}  // namespace
+
+// The lookups on the calling thread, whose data the libraries give back when
+// they are unloaded, and on a thread of the plug-in's own, which ends before:
+// 1 when both found what the test database holds.
+PLUGIN_EXPORT int RunLookups(const char* directory) {
+  bool other = false;
+  std::thread([&] { other = Lookups(directory); }).join();
+  return Lookups(directory) && other ? 1 : 0;
 }

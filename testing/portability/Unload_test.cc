@@ -1,7 +1,9 @@
 // An application that loads the library on demand can load and unload it
-// for ever: a child process loads a plug-in that uses it, runs lookups and
-// unloads it four hundred times, and the process holds no more TLS slots
-// (Windows) and no more memory at the end than after the first cycles.
+// for ever: a child process loads a plug-in that uses it, runs lookups (on
+// its own thread and on one of the plug-in's) and unloads it four hundred
+// times; the libraries leave the process with the plug-in, and the process
+// holds no more TLS slots (Windows) and no more memory at the end than after
+// the first cycles.
 #include "ProcessRun.h"
 #include "TestHarness.h"
 
