@@ -149,26 +149,30 @@ class QueryState {
   }
   // The version to read of the table `held` (found under `name`): the one an
   // earlier query read from the same file under another spelling, else the
-  // one found, which later queries then read.
-  ReadTable Read(std::uint64_t chemin_version, const std::string& name, bool quoted,
-                 const HeldTable& held) {
-    ReadTable found;
-    found.chemin_version = chemin_version;
-    found.quoted = quoted;
-    found.file = held.file.get();
-    found.own = held.own;
+  // one found, which later queries then read. Kept among the tables read,
+  // or in `spare` once they are full: the query reads it in place, copying
+  // no count.
+  const ReadTable& Read(std::uint64_t chemin_version, const std::string& name, bool quoted,
+                        const HeldTable& held, ReadTable& spare) {
+    const TableFile* const file = held.file.get();
+    const std::shared_ptr<const std::shared_ptr<const Table>>* own = &held.own;
     for (std::size_t i = 0; i < read_count; ++i) {
-      if (read_tables[i].chemin_version == chemin_version && read_tables[i].file == found.file) {
-        found.own = read_tables[i].own;
+      if (read_tables[i].chemin_version == chemin_version && read_tables[i].file == file) {
+        own = &read_tables[i].own;
         break;
       }
     }
+    ReadTable* kept = &spare;
     if (read_count < kReadTables) {
-      ReadTable& kept = read_tables[read_count++];
-      kept = found;
-      kept.name = name;
+      kept = &read_tables[read_count];
+      kept->name = name;  // first: a name that cannot be copied keeps nothing
+      ++read_count;
     }
-    return found;
+    kept->chemin_version = chemin_version;
+    kept->quoted = quoted;
+    kept->file = file;
+    kept->own = *own;
+    return *kept;
   }
 
   bool HasRow() const { return has_result && current < result.rows.size(); }
@@ -401,35 +405,34 @@ void RunQuery(QueryState& state, const char* sql) {
   DatabaseDirectory* directory = state.database_state.Directory(handle, state.error);
   if (directory == nullptr) return;
   const Statement& statement = scratch.shape().statement;
-  ReadTable read;
-  if (const ReadTable* before =
-          state.ReadBefore(handle.chemin_version, statement.table, statement.table_quoted)) {
-    read.own = before->own;
-    read.file = before->file;
-  } else {
+  ReadTable spare;
+  const ReadTable* read =
+      state.ReadBefore(handle.chemin_version, statement.table, statement.table_quoted);
+  if (read == nullptr) {
     const HeldTable* held =
         directory->Open(statement.table, statement.table_quoted, handle.tables, state.error);
     if (held == nullptr) return;
-    read = state.Read(handle.chemin_version, statement.table, statement.table_quoted, *held);
+    read =
+        &state.Read(handle.chemin_version, statement.table, statement.table_quoted, *held, spare);
   }
-  if (!PlanShape(scratch, read.table(), state.error)) return;
+  if (!PlanShape(scratch, read->table(), state.error)) return;
   const PreparedStatement& prepared = scratch.shape();
   // An index that cannot be built for want of memory is tried once more
   // after every other cached table has gone, as a load is; then the query
   // fails naming it (and a later query tries again).
   for (int attempt = 0;; ++attempt) {
     try {
-      Execute(prepared.statement, prepared.plan, scratch.parameters, read.Lent(), scratch.execute,
+      Execute(prepared.statement, prepared.plan, scratch.parameters, read->Lent(), scratch.execute,
               state.result);
       break;
     } catch (const IndexOutOfMemory& failure) {
       if (attempt == 1) {
         state.result.Clear();
-        state.error = failure.Describe(*read.table());
+        state.error = failure.Describe(*read->table());
         return;
       }
     }
-    TableStore::Instance().Evict(read.file, true);
+    TableStore::Instance().Evict(read->file, true);
   }
   state.has_result = true;
   state.current = 0;
