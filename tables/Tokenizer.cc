@@ -121,6 +121,10 @@ class Scanner {
   bool Run() {
     tokens_.clear();
     if (!CheckSqlLength(sql_, error_)) return false;
+    // A new handle's room for tokens taken at once for what a lookup's text
+    // holds, rather than grown by doubling from one token.
+    constexpr std::size_t kFirstTokens = 32;
+    if (tokens_.capacity() < kFirstTokens) tokens_.reserve(kFirstTokens);
     while (at_ < sql_.size()) {
       const std::size_t start = at_;
       const char c = sql_[at_];
