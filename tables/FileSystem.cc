@@ -344,6 +344,10 @@ std::filesystem::path AbsolutePath(const std::filesystem::path& path, std::strin
   return std::filesystem::path(L"\\\\?\\" + full);
 }
 
+bool AbsoluteAsWritten(const std::string&) {
+  return false;
+}
+
 std::string PathKey(const std::filesystem::path& path) {
   const std::wstring& wide = path.native();
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
@@ -501,6 +505,10 @@ std::string PathToText(const std::filesystem::path& path) {
 
 std::string PathKey(const std::filesystem::path& path) {
   return path.native();
+}
+
+bool AbsoluteAsWritten(const std::string& text) {
+  return !text.empty() && text[0] == '/';
 }
 
 std::filesystem::path AbsolutePath(const std::filesystem::path& path, std::string& fault) {

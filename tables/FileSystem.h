@@ -89,6 +89,10 @@ std::string PathKey(const std::filesystem::path& path);
 // Empty, with the system's words in `fault`, when it cannot be made (the
 // current directory's path is too long).
 std::filesystem::path AbsolutePath(const std::filesystem::path& path, std::string& fault);
+// Whether PathToText(AbsolutePath(PathFromText(text))) is `text` itself, so
+// that the text can serve as the absolute path's key as it is: on Linux a
+// path beginning with '/'; on Windows none (the system normalizes).
+bool AbsoluteAsWritten(const std::string& text);
 // An absolute path as error texts show it: on Windows without the prefix
 // \\?\ that AbsolutePath adds, elsewhere with its links resolved where they
 // can be.

@@ -652,7 +652,22 @@ void TableStore::Release() {
   Pointer() = nullptr;
 }
 
+std::shared_ptr<DatabaseDirectory> TableStore::KnownDirectory(const std::string& key,
+                                                              std::int64_t now) {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  const auto found = directories_.find(key);
+  if (found == directories_.end() || !found->second) return nullptr;
+  found->second->Touch(now);
+  return found->second;
+}
+
 std::shared_ptr<DatabaseDirectory> TableStore::Directory(const std::string& path) {
+  const std::int64_t now = CoarseNow();
+  // A text that is its own absolute path finds a known directory without a
+  // path made of it, as every new handle on it does.
+  if (AbsoluteAsWritten(path)) {
+    if (std::shared_ptr<DatabaseDirectory> known = KnownDirectory(path, now)) return known;
+  }
   std::string fault;
   const fs::path directory = AbsolutePath(PathFromText(path), fault);
   // A directory whose absolute path cannot be made (the current directory's
@@ -661,15 +676,7 @@ std::shared_ptr<DatabaseDirectory> TableStore::Directory(const std::string& path
     return std::make_shared<DatabaseDirectory>(path, directory, "no absolute path: " + fault);
   }
   const std::string key = PathToText(directory);
-  const std::int64_t now = CoarseNow();
-  {
-    std::shared_lock<std::shared_mutex> lock(mutex_);
-    const auto found = directories_.find(key);
-    if (found != directories_.end() && found->second) {
-      found->second->Touch(now);
-      return found->second;
-    }
-  }
+  if (std::shared_ptr<DatabaseDirectory> known = KnownDirectory(key, now)) return known;
   std::unique_lock<std::shared_mutex> lock(mutex_);
   std::shared_ptr<DatabaseDirectory>& entry = directories_[key];
   if (!entry) entry = std::make_shared<DatabaseDirectory>(path, directory);

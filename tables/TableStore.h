@@ -248,6 +248,9 @@ class TableStore {
 
  private:
   TableStore();
+  // The directory known under the key `key`, used at `now`; nullptr when
+  // none is.
+  std::shared_ptr<DatabaseDirectory> KnownDirectory(const std::string& key, std::int64_t now);
   // Forgets the least recently used directories, those no handle holds
   // first, down to three quarters of the limit.
   void ForgetDirectories();
