@@ -37,3 +37,12 @@ endfunction()
 function(vantorel_add_test name)
   vantorel_test_program(${name} vantorel_testing ${ARGN})
 endfunction()
+
+# vantorel_allocations_counted(TARGET): lets testing/ProcessMemory.cc,
+# compiled into TARGET, count the allocations, where no sanitizer's allocator
+# keeps its own counts.
+function(vantorel_allocations_counted target)
+  if(NOT VANTOREL_SANITIZE)
+    target_compile_definitions(${target} PRIVATE VANTOREL_ALLOCATIONS_COUNTED)
+  endif()
+endfunction()

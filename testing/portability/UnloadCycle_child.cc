@@ -12,11 +12,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "ProcessMemory.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
-#include <malloc.h>
 #endif
 
 namespace {
@@ -29,14 +30,6 @@ const char* const kLibraries[] = {UNLOAD_VANTOREL_FILE, UNLOAD_KELDIAL_FILE,
 #if defined(_WIN32)
                                   UNLOAD_KELBD48F_FILE
 #endif
-};
-
-// What the process holds: bytes allocated and not freed, and (Windows) the
-// committed private memory, which also counts what is taken from the system
-// directly.
-struct Held {
-  std::uint64_t allocated = 0;
-  std::uint64_t committed = 0;
 };
 
 // What the allocations may grow by without a leak behind them, once, not
@@ -78,34 +71,6 @@ std::uint64_t FreeTlsSlot() {
   TlsFree(slot);
   return slot;
 }
-
-// The blocks in use in every heap of the process (each DLL's runtime
-// allocates from the process heap through msvcrt), and the committed
-// private memory: the heaps and what is taken from the system directly.
-Held MemoryHeld() {
-  Held held;
-  HANDLE heaps[256];
-  const DWORD count = GetProcessHeaps(256, heaps);
-  for (DWORD i = 0; i < count && i < 256; ++i) {
-    if (!HeapLock(heaps[i])) continue;
-    PROCESS_HEAP_ENTRY entry = {};
-    while (HeapWalk(heaps[i], &entry)) {
-      if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) held.allocated += entry.cbData;
-    }
-    HeapUnlock(heaps[i]);
-  }
-  MEMORY_BASIC_INFORMATION region;
-  const char* address = nullptr;
-  while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) {
-      held.committed += region.RegionSize;
-    }
-    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-    if (next <= address) break;
-    address = next;
-  }
-  return held;
-}
 #else
 bool Cycle(const char* plugin, const char* directory) {
   void* module = dlopen(plugin, RTLD_NOW | RTLD_LOCAL);
@@ -128,15 +93,6 @@ bool StillLoaded(const char* library) {
 
 std::uint64_t FreeTlsSlot() {
   return 0;
-}
-
-// Bytes allocated with malloc and not freed.
-Held MemoryHeld() {
-  Held held;
-#if defined(UNLOAD_CYCLE_CHECKS_MEMORY)
-  held.allocated = mallinfo2().uordblks;
-#endif  // else the sanitizers' allocator keeps its own counts
-  return held;
 }
 #endif
 
@@ -165,7 +121,7 @@ int main(int argc, char** argv) {
   }
   if (LibrariesLeft()) return 1;
   const std::uint64_t slot = FreeTlsSlot();
-  const Held memory = MemoryHeld();
+  const HeldMemory memory = MemoryHeld();
   for (int i = 0; i < cycles; ++i) {
     if (!Cycle(plugin, directory)) {
       std::fprintf(stderr, "cycle %d failed\n", i);
@@ -174,7 +130,7 @@ int main(int argc, char** argv) {
   }
   if (LibrariesLeft()) return 1;
   const std::uint64_t slotAfter = FreeTlsSlot();
-  const Held memoryAfter = MemoryHeld();
+  const HeldMemory memoryAfter = MemoryHeld();
   std::printf(
       "%d cycles: free TLS slot %llu -> %llu, allocated %llu -> %llu bytes, committed %llu -> "
       "%llu bytes\n",
