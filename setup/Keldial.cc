@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FileSystem.h"
+#include "SharedMutex.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -234,10 +235,10 @@ class KeptSetup {
   // the file is missing, unreadable or no regular file, or has no such line.
   bool Find(const std::filesystem::path& name, const std::string& key, std::string& value) {
     {
-      std::shared_lock<std::shared_mutex> lock(mutex_);
+      std::shared_lock<kelbd48f::SharedMutex> lock(mutex_);
       if (Fresh(name, kelbd48f::CoarseNow())) return FindIn(key, value);
     }
-    std::unique_lock<std::shared_mutex> lock(mutex_);
+    std::unique_lock<kelbd48f::SharedMutex> lock(mutex_);
     const std::int64_t now = kelbd48f::CoarseNow();
     if (Fresh(name, now)) return FindIn(key, value);
     const kelbd48f::FileStamp stamp = kelbd48f::StatPath(name);
@@ -300,7 +301,7 @@ class KeptSetup {
     return !in.failed();
   }
 
-  std::shared_mutex mutex_;  // guards what follows
+  kelbd48f::SharedMutex mutex_;  // guards what follows
   bool kept_ = false;
   std::filesystem::path name_;
   kelbd48f::FileStamp stamp_;

@@ -13,6 +13,7 @@
 #include "Executor.h"
 #include "KelBD48F.h"
 #include "Shape.h"
+#include "SharedMutex.h"
 #include "TableStore.h"
 #include "Tokenizer.h"
 
@@ -245,7 +246,7 @@ namespace {
 // several threads run at once and a change of observer waits for the calls
 // in progress. Without an observer an event costs one atomic load.
 struct Observer {
-  std::shared_mutex mutex;
+  SharedMutex mutex;
   std::atomic<bool> set{false};
   KelObserver callback = nullptr;
   void* context = nullptr;
@@ -263,7 +264,7 @@ Observer& TheObserver() {
 void Notify(KelEvent event, const char* text) {
   Observer& observer = TheObserver();
   if (!observer.set.load(std::memory_order_acquire)) return;
-  std::shared_lock<std::shared_mutex> lock(observer.mutex);
+  std::shared_lock<SharedMutex> lock(observer.mutex);
   if (observer.callback != nullptr) {
     observer.callback(event, text != nullptr ? text : "", observer.context);
   }
@@ -681,7 +682,7 @@ void CTable_48F::operator delete(void* memory) noexcept {
 
 void KelBD48F_SetObserver(KelObserver observer, void* context) {
   kelbd48f::Observer& target = kelbd48f::TheObserver();
-  std::unique_lock<std::shared_mutex> lock(target.mutex);
+  std::unique_lock<kelbd48f::SharedMutex> lock(target.mutex);
   target.callback = observer;
   target.context = context;
   target.set.store(observer != nullptr, std::memory_order_release);

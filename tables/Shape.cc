@@ -5,6 +5,7 @@
 #include <shared_mutex>
 
 #include "Limits.h"
+#include "SharedMutex.h"
 
 namespace kelbd48f {
 
@@ -243,7 +244,7 @@ bool PlanShape(QueryScratch& scratch, const std::shared_ptr<const Table>& table,
 }
 
 struct ShapeCache::Shard {
-  std::shared_mutex mutex;
+  SharedMutex mutex;
   std::size_t size = 0;  // shapes held, from the first slot
   std::size_t hand = 0;  // the clock hand: the next slot that may let go
   std::uint64_t hashes[kShapesPerShard] = {};
@@ -278,7 +279,7 @@ ShapeCache::Shard& ShapeCache::ShardOf(std::uint64_t hash) {
 std::shared_ptr<const PreparedStatement> ShapeCache::Find(std::string_view key,
                                                           std::uint64_t hash) {
   Shard& shard = ShardOf(hash);
-  std::shared_lock<std::shared_mutex> lock(shard.mutex);
+  std::shared_lock<SharedMutex> lock(shard.mutex);
   for (std::size_t i = 0; i < shard.size; ++i) {
     if (shard.hashes[i] != hash || shard.shapes[i]->key != key) continue;
     if (!shard.used[i].load(std::memory_order_relaxed)) {
@@ -292,7 +293,7 @@ std::shared_ptr<const PreparedStatement> ShapeCache::Find(std::string_view key,
 void ShapeCache::Insert(std::shared_ptr<const PreparedStatement> shape) {
   static_assert(kShards == 16, "the shard is taken from the top 4 bits of the hash");
   Shard& shard = ShardOf(shape->hash);
-  std::unique_lock<std::shared_mutex> lock(shard.mutex);
+  std::unique_lock<SharedMutex> lock(shard.mutex);
   std::size_t slot = shard.size;
   for (std::size_t i = 0; i < shard.size; ++i) {
     if (shard.hashes[i] == shape->hash && shard.shapes[i]->key == shape->key) slot = i;

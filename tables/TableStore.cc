@@ -167,13 +167,13 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
                std::string& error) {
     Touch(now);
     if (Settled(now)) {
-      std::shared_lock<std::shared_mutex> lock(mutex_);
+      std::shared_lock<SharedMutex> lock(mutex_);
       if (Settled(now)) return Give(table, version, error);
     }
     bool parsed = false;
     bool refused = false;
     {
-      std::unique_lock<std::shared_mutex> lock(mutex_);
+      std::unique_lock<SharedMutex> lock(mutex_);
       if (!Settled(now)) {
         std::string fault;
         const FileStamp stamp = StatPath(path_, &fault);
@@ -222,7 +222,7 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
   // Bytes held by the table kept, its indexes included; the figure of the
   // last load when the table is busy.
   std::size_t Bytes() {
-    std::shared_lock<std::shared_mutex> lock(mutex_, std::try_to_lock);
+    std::shared_lock<SharedMutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock()) return bytes_;
     return table_ ? table_->MemoryUsed() + table_->IndexMemoryUsed() : 0;
   }
@@ -234,7 +234,7 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
 
   // Lets the table go (results keep theirs); false when the file is busy.
   bool Drop() {
-    std::unique_lock<std::shared_mutex> lock(mutex_, std::try_to_lock);
+    std::unique_lock<SharedMutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock()) return false;
     Forget();
     return true;
@@ -377,7 +377,7 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
   // settled (acquire) reads the count of what it was settled with.
   std::atomic<std::uint64_t> version_{0};
   std::atomic<std::size_t> bytes_{0};
-  std::shared_mutex mutex_;  // guards what follows; held exclusively while loading
+  SharedMutex mutex_;  // guards what follows; held exclusively while loading
   bool loaded_ = false;
   FileStamp stamp_;
   bool racy_ = false;  // read again at every check
@@ -524,7 +524,7 @@ void DatabaseDirectory::Remember(const std::string& name, std::shared_ptr<TableF
 }
 
 std::size_t DatabaseDirectory::remembered_names() {
-  std::shared_lock<std::shared_mutex> lock(mutex_);
+  std::shared_lock<SharedMutex> lock(mutex_);
   return resolved_.size();
 }
 
@@ -559,11 +559,11 @@ std::shared_ptr<TableFile> DatabaseDirectory::Find(const std::string& name, bool
   std::shared_ptr<TableFile> file;
   if (!look_again && settled_.load(std::memory_order_acquire) &&
       now - checked_.load(std::memory_order_relaxed) < RecheckInterval()) {
-    std::shared_lock<std::shared_mutex> lock(mutex_);
+    std::shared_lock<SharedMutex> lock(mutex_);
     listing = listing_version_.load(std::memory_order_relaxed);
     if (known(file)) return file;
   }
-  std::unique_lock<std::shared_mutex> lock(mutex_);
+  std::unique_lock<SharedMutex> lock(mutex_);
   if (!Refresh(now, error)) return nullptr;
   if (!look_again && known(file)) {
     listing = listing_version_.load(std::memory_order_relaxed);
@@ -654,7 +654,7 @@ void TableStore::Release() {
 
 std::shared_ptr<DatabaseDirectory> TableStore::KnownDirectory(const std::string& key,
                                                               std::int64_t now) {
-  std::shared_lock<std::shared_mutex> lock(mutex_);
+  std::shared_lock<SharedMutex> lock(mutex_);
   const auto found = directories_.find(key);
   if (found == directories_.end() || !found->second) return nullptr;
   found->second->Touch(now);
@@ -677,7 +677,7 @@ std::shared_ptr<DatabaseDirectory> TableStore::Directory(const std::string& path
   }
   const std::string key = PathToText(directory);
   if (std::shared_ptr<DatabaseDirectory> known = KnownDirectory(key, now)) return known;
-  std::unique_lock<std::shared_mutex> lock(mutex_);
+  std::unique_lock<SharedMutex> lock(mutex_);
   std::shared_ptr<DatabaseDirectory>& entry = directories_[key];
   if (!entry) entry = std::make_shared<DatabaseDirectory>(path, directory);
   entry->Touch(now);
@@ -709,7 +709,7 @@ void TableStore::ForgetDirectories() {
 
 std::shared_ptr<TableFile> TableStore::File(const fs::path& path, const std::string& text,
                                             const fs::path& final_directory) {
-  std::unique_lock<std::shared_mutex> lock(mutex_);
+  std::unique_lock<SharedMutex> lock(mutex_);
   // One entry per file: `path` lies in the final path of its directory.
   std::weak_ptr<TableFile>& entry = files_[PathKey(path)];
   std::shared_ptr<TableFile> file = entry.lock();
@@ -735,7 +735,7 @@ void TableStore::SetBudget(std::size_t bytes) {
 }
 
 std::size_t TableStore::CachedBytes() {
-  std::shared_lock<std::shared_mutex> lock(mutex_);
+  std::shared_lock<SharedMutex> lock(mutex_);
   std::size_t total = 0;
   for (const std::shared_ptr<TableFile>& file : cached_) total += file->Bytes();
   return total;
@@ -743,7 +743,7 @@ std::size_t TableStore::CachedBytes() {
 
 void TableStore::Loaded(const std::shared_ptr<TableFile>& file) {
   {
-    std::unique_lock<std::shared_mutex> lock(mutex_);
+    std::unique_lock<SharedMutex> lock(mutex_);
     if (!file->cached) {
       cached_.push_back(file);
       file->cached = true;
@@ -753,7 +753,7 @@ void TableStore::Loaded(const std::shared_ptr<TableFile>& file) {
 }
 
 void TableStore::Evict(const TableFile* keep, bool all) {
-  std::unique_lock<std::shared_mutex> lock(mutex_);
+  std::unique_lock<SharedMutex> lock(mutex_);
   // What is let go of leaves the list, and so does a file whose table went
   // otherwise (changed, gone, refused). Nothing here allocates: it also
   // makes room for a load that ran out of memory.
@@ -800,7 +800,7 @@ void TableStore::Evict(const TableFile* keep, bool all) {
 }
 
 void TableStore::Refused(const std::shared_ptr<TableFile>& file) {
-  std::unique_lock<std::shared_mutex> lock(mutex_);
+  std::unique_lock<SharedMutex> lock(mutex_);
   if (file->refused) return;
   refused_.push_back(file);
   file->refused = true;
@@ -814,7 +814,7 @@ TableStore::Remembered TableStore::remembered() {
   Remembered remembered;
   std::vector<std::shared_ptr<DatabaseDirectory>> directories;
   {
-    std::shared_lock<std::shared_mutex> lock(mutex_);
+    std::shared_lock<SharedMutex> lock(mutex_);
     remembered.directories = directories_.size();
     remembered.cached = cached_.size();
     remembered.refused = refused_.size();

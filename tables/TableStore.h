@@ -53,6 +53,7 @@
 #include "FileSystem.h"
 #include "Hash.h"
 #include "Limits.h"
+#include "SharedMutex.h"
 #include "Table.h"
 
 namespace kelbd48f {
@@ -167,7 +168,7 @@ class DatabaseDirectory {
   // to be found the same way while it stays.
   std::atomic<std::uint64_t> listing_version_{0};
   std::atomic<std::int64_t> last_used_{0};
-  std::shared_mutex mutex_;  // guards what follows
+  SharedMutex mutex_;  // guards what follows
   bool exists_ = false;
   FileStamp stamp_;
   bool scanned_ = false;
@@ -262,7 +263,7 @@ class TableStore {
   std::atomic<std::size_t> budget_;
   std::atomic<long long> loads_{0};
   std::atomic<long long> scans_{0};
-  std::shared_mutex mutex_;  // guards what follows; eviction holds it exclusively
+  SharedMutex mutex_;  // guards what follows; eviction holds it exclusively
   NameMap<std::shared_ptr<DatabaseDirectory>> directories_;
   // Every file by place; held by the directories that found it, by the
   // handles that use it and, while it holds a table, by cached_.

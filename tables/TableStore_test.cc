@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "EngineHarness.h"
 #include "Limits.h"
+#include "ProcessMemory.h"
 
 namespace {
 
@@ -95,6 +99,57 @@ TEST(TableStore, AFileEntryGoesWithItsTableAndItsNames) {
     EXPECT_LE(remembered.cached, 1u);
     EXPECT_LE(remembered.files, kelbd48f::kMaxRememberedDirectories + 1);
   }
+  store.SetBudget(budget);
+}
+
+TEST(TableStore, ForgottenDirectoriesAndFilesKeepNoMemory) {
+  // The entry of a directory and that of a table file each have their own
+  // lock, whose state the thread library may allocate on first use: once
+  // forgotten, an entry must give back all it held, or a process that goes
+  // through directories grows for as long as it runs.
+  if (!AllocationsCounted()) GTEST_SKIP() << "the sanitizer's allocator keeps the counts";
+  const std::size_t budget = KelBD48F_TableCacheBudget();
+  TableStore& store = TableStore::Instance();
+  store.SetBudget(1);
+  // Each database comes back after more directories than are remembered,
+  // so that its entry and its file's entry are made again, and the file
+  // read again, every time.
+  constexpr int kDatabases = 4;
+  constexpr int kDatabaseEvery = 60;
+  std::vector<std::unique_ptr<TestDatabase>> databases;
+  for (int database = 0; database < kDatabases; ++database) {
+    databases.push_back(std::make_unique<TestDatabase>(
+        std::initializer_list<std::pair<std::string, std::string>>{{"T", "K\nt\n"}}));
+  }
+  std::string error;
+  long long reads = 0;
+  const auto churn = [&](int from, int to) {
+    for (int step = from; step < to; ++step) {
+      // Of one length, so that the directories' texts take the same room.
+      char missing[16];
+      std::snprintf(missing, sizeof missing, "/missing%06d", step);
+      const std::string path = databases[0]->path() + missing;
+      EXPECT_EQ(store.Directory(path)->Open("T", false, error), nullptr);
+      if (step % kDatabaseEvery == 0) {
+        const TestDatabase& db = *databases[step / kDatabaseEvery % kDatabases];
+        EXPECT_NE(store.Directory(db.path())->Open("T", false, error), nullptr) << error;
+        ++reads;
+      }
+    }
+  };
+  const long long loads = store.loads();
+  churn(0, 500);
+  const HeldMemory before = MemoryHeld();
+  constexpr int kSteps = 2000;
+  churn(500, 500 + kSteps);
+  const HeldMemory after = MemoryHeld();
+  EXPECT_EQ(store.loads(), loads + reads);
+  // The room of the store's maps comes and goes by some KiB, as entries
+  // wait for the sweep and the maps grow their buckets; a leak of 32 bytes
+  // a directory exceeds it (the lock of each kept 276 bytes under Wine).
+  EXPECT_LE(after.allocated, before.allocated + 64 * 1024)
+      << kSteps << " directories and " << kSteps / kDatabaseEvery << " files forgotten kept "
+      << static_cast<long long>(after.allocated - before.allocated) << " bytes";
   store.SetBudget(budget);
 }
 
