@@ -14,6 +14,7 @@
 #define VANTOREL_TOOLS_VANTOREL_LOOKUPCALL_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -89,19 +90,25 @@ struct Method<R (C::*)(A...)> {
   static constexpr std::size_t arity = sizeof...(A);
 };
 
+// The method on `instance`, which is of the method's class.
 template <auto M, std::size_t... I>
-CallOutcome Call(PrepareInstance prepare, const void* context, std::vector<Value>& values,
-                 std::index_sequence<I...>) {
+CallOutcome CallOn(Requete_BdD& instance, std::vector<Value>& values, std::index_sequence<I...>) {
   using Traits = Method<decltype(M)>;
   CallOutcome outcome;
-  typename Traits::Class instance;
-  outcome.opened = prepare(instance, context);
-  if (!outcome.opened) return outcome;
+  outcome.opened = true;
   Traits::ResultKind::Store(
-      (instance.*
+      (static_cast<typename Traits::Class&>(instance).*
        M)(Parameter<std::tuple_element_t<I, typename Traits::Arguments>>::Bind(values[I])...),
       outcome);
   return outcome;
+}
+
+template <auto M, std::size_t... I>
+CallOutcome Call(PrepareInstance prepare, const void* context, std::vector<Value>& values,
+                 std::index_sequence<I...> indexes) {
+  typename Method<decltype(M)>::Class instance;
+  if (!prepare(instance, context)) return CallOutcome();
+  return CallOn<M>(instance, values, indexes);
 }
 
 // Opens the instance on the directory that `context` points to.
@@ -124,6 +131,10 @@ LookupEntry Entry(const char* name, const char* summary, const char* const (&nam
       },
       [](PrepareInstance prepare, const void* context, std::vector<Value>& values) {
         return Call<M>(prepare, context, values, std::index_sequence<I...>());
+      },
+      []() -> std::shared_ptr<Requete_BdD> { return std::make_shared<typename Traits::Class>(); },
+      [](Requete_BdD& instance, std::vector<Value>& values) {
+        return CallOn<M>(instance, values, std::index_sequence<I...>());
       },
       false,
       std::move(source)};

@@ -14,6 +14,7 @@
 #ifndef VANTOREL_TOOLS_VANTOREL_LOOKUPTABLE_H_
 #define VANTOREL_TOOLS_VANTOREL_LOOKUPTABLE_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,11 @@ struct LookupEntry {
   // (never opened, opened then closed, ...): outcome.opened is its answer.
   CallOutcome (*callPrepared)(PrepareInstance prepare, const void* context,
                               std::vector<Value>& values);
+  // A fresh instance of the lookup's class, not opened, and the method
+  // called on such an instance that the caller opened and keeps from one
+  // call to the next (outcome.opened is always true).
+  std::shared_ptr<Requete_BdD> (*make)();
+  CallOutcome (*callOn)(Requete_BdD& instance, std::vector<Value>& values);
   // Whether the input lists go together element by element (element i of
   // each describes one thing), so that they must have one length.
   bool parallelLists;
