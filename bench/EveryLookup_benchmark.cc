@@ -53,7 +53,7 @@ constexpr long kMillionRows = 1000000;
 // The tables grown to a million rows in the large database.
 const std::set<std::string> kMillionTables = {"COMPAT", "JDD", "DESCTLCH"};
 // The copies a table listed whole repeats: at most this many distinct
-// copies at either size (Pays_plt: 8 countries, 320 in the list).
+// copies at either size (Pays_plt: 6 countries, 240 in the list).
 constexpr long kListedCopies = 40;
 
 // Arguments for the lookups that take an SQL text, which have no sample of
@@ -622,8 +622,9 @@ void Summarize(const RunSummary& run) {
   std::printf(
       "\nSummary (this run; large: 200,000 rows a table, COMPAT, JDD and DESCTLCH 1,000,000; "
       "us a call; fresh: an instance made and opened per call)\n");
-  std::printf("%-52s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "lookup", "fresh 1k", "kept 1k",
-              "fresh lg", "kept lg", "SQLite", "SQ/fresh", "SQ/kept", "fresh x", "kept x");
+  std::printf("%-52s %5s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "lookup", "texts", "fresh 1k",
+              "kept 1k", "fresh lg", "kept lg", "SQLite", "SQ/fresh", "SQ/kept", "fresh x",
+              "kept x");
   Worst overFresh{"SQLite / fresh lookup, large", false, 3};
   Worst overKept{"SQLite / kept-open lookup, large", false, 3};
   Worst growthFresh{"fresh lookup, large / 1,000 rows", true, 3};
@@ -642,7 +643,8 @@ void Summarize(const RunSummary& run) {
     overKept.Add(sqlite / keptLarge, entry.name);
     growthFresh.Add(freshLarge / fresh, entry.name);
     growthKept.Add(keptLarge / kept, entry.name);
-    std::printf("%-52s %8.2f %8.2f %8.2f %8.2f %8.2f %7.1fx %7.1fx %7.2fx %7.2fx\n", entry.name,
+    std::printf("%-52s %5.0f %8.2f %8.2f %8.2f %8.2f %8.2f %7.1fx %7.1fx %7.2fx %7.2fx\n",
+                entry.name, run.Counter(RunName("Sqlite", entry, kLargeRows), "queries"),
                 fresh / 1e3, kept / 1e3, freshLarge / 1e3, keptLarge / 1e3, sqlite / 1e3,
                 sqlite / freshLarge, sqlite / keptLarge, freshLarge / fresh, keptLarge / kept);
   }
