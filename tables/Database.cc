@@ -113,9 +113,12 @@ struct ReadTable {
 
   // The store's table, for planning (shapes kept by the process hold it).
   const std::shared_ptr<const Table>& table() const { return *own; }
-  // The table for a result, owned through the handle's count.
+  // The table for a result, which owns no count of it: the query object
+  // that holds the result holds `own` at least as long (a later query or
+  // the object's end clears the result first), so a query takes no count
+  // and lets none go beyond the one that pins the table.
   std::shared_ptr<const Table> Lent() const {
-    return std::shared_ptr<const Table>(own, own->get());
+    return std::shared_ptr<const Table>(std::shared_ptr<const Table>(), own->get());
   }
 };
 
@@ -135,6 +138,8 @@ class QueryState {
   static constexpr std::size_t kReadTables = 4;
   ReadTable read_tables[kReadTables];
   std::size_t read_count = 0;
+  // The table of a query once read_tables are full, until the next query.
+  ReadTable overflow;
 
   // The version of the table that an earlier query read under this name;
   // nullptr when none did.
@@ -151,10 +156,10 @@ class QueryState {
   // The version to read of the table `held` (found under `name`): the one an
   // earlier query read from the same file under another spelling, else the
   // one found, which later queries then read. Kept among the tables read,
-  // or in `spare` once they are full: the query reads it in place, copying
-  // no count.
+  // or in `overflow` once they are full: the query reads it in place,
+  // copying no count.
   const ReadTable& Read(std::uint64_t chemin_version, const std::string& name, bool quoted,
-                        const HeldTable& held, ReadTable& spare) {
+                        const HeldTable& held) {
     const TableFile* const file = held.file.get();
     const std::shared_ptr<const std::shared_ptr<const Table>>* own = &held.own;
     for (std::size_t i = 0; i < read_count; ++i) {
@@ -163,10 +168,13 @@ class QueryState {
         break;
       }
     }
-    ReadTable* kept = &spare;
+    ReadTable* kept = &overflow;
     if (read_count < kReadTables) {
       kept = &read_tables[read_count];
-      kept->name = name;  // first: a name that cannot be copied keeps nothing
+      // First: a name that cannot be copied keeps nothing. A state given
+      // back to its handle keeps the names its queries read, most often
+      // the one read again.
+      if (kept->name != name) kept->name = name;
       ++read_count;
     }
     kept->chemin_version = chemin_version;
@@ -190,6 +198,7 @@ class QueryState {
     scratch.clear();
     for (std::size_t i = 0; i < read_count; ++i) read_tables[i].own.reset();
     read_count = 0;
+    overflow.own.reset();
   }
   // The result column read as `name`: its alias or name first, then the
   // table name of a selected column; -1 when none.
@@ -406,15 +415,13 @@ void RunQuery(QueryState& state, const char* sql) {
   DatabaseDirectory* directory = state.database_state.Directory(handle, state.error);
   if (directory == nullptr) return;
   const Statement& statement = scratch.shape().statement;
-  ReadTable spare;
   const ReadTable* read =
       state.ReadBefore(handle.chemin_version, statement.table, statement.table_quoted);
   if (read == nullptr) {
     const HeldTable* held =
         directory->Open(statement.table, statement.table_quoted, handle.tables, state.error);
     if (held == nullptr) return;
-    read =
-        &state.Read(handle.chemin_version, statement.table, statement.table_quoted, *held, spare);
+    read = &state.Read(handle.chemin_version, statement.table, statement.table_quoted, *held);
   }
   if (!PlanShape(scratch, read->table(), state.error)) return;
   const PreparedStatement& prepared = scratch.shape();

@@ -63,12 +63,27 @@ class KeyedHash {
   void AddText(std::string_view text) {
     const char* at = text.data();
     const std::size_t size = text.size();
-    const std::size_t first = size < 7 ? size : 7;
+    if (size < 8) {
+      AddWord(static_cast<std::uint64_t>(size) << 56 | Partial(at, size));
+      return;
+    }
+    if (size < 16) {
+      // The same two words, each read in one load: the first 7 bytes, and
+      // bytes 7 on as the top of the text's last 8 (a key of a lookup most
+      // often has 8 to 15 bytes).
+      std::uint64_t low = 0;
+      std::uint64_t high = 0;
+      std::memcpy(&low, at, 8);
+      std::memcpy(&high, at + size - 8, 8);
+      AddWord(static_cast<std::uint64_t>(size) << 56 | (low & 0x00ffffffffffffffULL));
+      AddWord(high >> (8 * (15 - size)));
+      return;
+    }
     const std::uint64_t length = size < 255 ? size : 255;
-    AddWord(length << 56 | Partial(at, first));
+    AddWord(length << 56 | Partial(at, 7));
     if (size >= 255) AddWord(size);
-    std::size_t left = size - first;
-    for (at += first; left >= 8; left -= 8, at += 8) {
+    std::size_t left = size - 7;
+    for (at += 7; left >= 8; left -= 8, at += 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, at, 8);
       AddWord(word);
