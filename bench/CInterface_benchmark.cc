@@ -56,10 +56,11 @@ void CGetVehiculeKeptOpen(benchmark::State& state) {
 }
 
 void CGetVehiculeFreshObject(benchmark::State& state) {
-  const char* name = nullptr;
-  uint32_t size = 0;
   std::size_t next = 0;
   for (auto _ : state) {
+    // The name of the call before went with its handle: each call starts from "".
+    const char* name = nullptr;
+    uint32_t size = 0;
     vantorel_BdD_Bureau* bureau = vantorel_BdD_Bureau_create();
     vantorel_BdD_Bureau_open(bureau, SampleDatabase().data(), Size(SampleDatabase().c_str()));
     benchmark::DoNotOptimize(vantorel_BdD_Bureau_getVehicule(

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -96,10 +97,22 @@ inline bool ValidList(const char* const* items, const std::uint32_t* sizes, std:
   return true;
 }
 
+// Makes `text` the `size` bytes at `data` (NULL with 0 for ""). A string
+// that holds them already is left as it is: a caller that passes back what
+// a call gave it, the usual way with out-parameters, costs a compare of
+// them rather than a copy.
+inline void AssignText(std::string& text, const char* data, std::uint32_t size) {
+  if (size == 0) {
+    text.clear();
+  } else if (text.size() != size || std::memcmp(text.data(), data, size) != 0) {
+    text.assign(data, size);
+  }
+}
+
 inline void AssignList(StringArray& list, const char* const* items, const std::uint32_t* sizes,
                        std::uint32_t count) {
   list.resize(count);
-  for (std::uint32_t i = 0; i < count; ++i) list[i].assign(items[i], sizes[i]);
+  for (std::uint32_t i = 0; i < count; ++i) AssignText(list[i], items[i], sizes[i]);
 }
 
 // One parameter P of a method: the C parameters that carry it (CTypes), and
@@ -223,7 +236,7 @@ struct Binder<std::string&> : TextOutput {
   bool valid() const { return TextOutput::valid() && ValidText(*m_data, *m_size); }
   void prepare(CallStore& store, std::size_t i) {
     m_text = &store.textOut(i);
-    m_text->assign(*m_size != 0 ? *m_data : "", *m_size);
+    AssignText(*m_text, *m_data, *m_size);
   }
   std::string& get() { return *m_text; }
 };

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -91,6 +92,16 @@ inline bool Fits(std::size_t size) {
   return size <= std::numeric_limits<std::uint32_t>::max();
 }
 
+// Makes `text` the `size` bytes at `data`, which are the library's, never
+// the text's own. A text that holds them already keeps them: an output read
+// back into the string it started from, as a repeated lookup does, costs a
+// compare rather than a copy.
+inline void TakeText(std::string& text, const char* data, std::uint32_t size) {
+  if (text.size() != size || (size != 0 && std::memcmp(text.data(), data, size) != 0)) {
+    text.assign(data, size);
+  }
+}
+
 // The items and sizes of a list, as the C interface reads them; a list of
 // a few items needs no allocation. Made in place, never moved (its
 // pointers may point into itself).
@@ -157,7 +168,7 @@ struct Argument<Kind::TextOut> {
   bool fits() const { return Fits(m_text.size()); }
   std::tuple<const char**, std::uint32_t*> c() { return {&m_data, &m_size}; }
   void commit() {
-    if (m_data != m_text.data() || m_size != m_text.size()) m_text.assign(m_data, m_size);
+    if (m_data != m_text.data() || m_size != m_text.size()) TakeText(m_text, m_data, m_size);
   }
   std::string& m_text;
   const char* m_data;
@@ -214,7 +225,7 @@ struct Argument<Kind::ListOut> {
     // The items are the library's, never the list's own: it is rewritten in
     // place, keeping the room of its strings.
     m_list.resize(m_count);
-    for (std::uint32_t i = 0; i < m_count; ++i) m_list[i].assign(m_items[i], m_sizes[i]);
+    for (std::uint32_t i = 0; i < m_count; ++i) TakeText(m_list[i], m_items[i], m_sizes[i]);
   }
   StringList& m_list;
   ListView m_view;

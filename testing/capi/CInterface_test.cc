@@ -432,6 +432,47 @@ TEST(CInterfaceTest, OutputsLastUntilTheNextCallOnTheirHandleAndMayBePassedBackI
   vantorel_BdD_PaysPlt_destroy(countries);
 }
 
+// A handle keeps the room of its outputs from call to call: a starting
+// value is copied into what the handle held two calls before, which may be
+// of its size or the same text. Each starting value comes back, exactly, from
+// a method that leaves its out-parameters unchanged (a closed instance).
+TEST(CInterfaceTest, AStartingValueComesBackWhateverTheHandleHeldBefore) {
+  const TestDatabase db({{"BUR_VEH", "CODE_VEH,NOMVEH\n0A,Arvela\n"}});
+  const Bureau bureau(db.path());
+  vantorel_BdD_Bureau_close(bureau.get());
+  struct Case {
+    const char* name;
+    std::string text;  // the starting value, when not the last answer
+    bool passBack;     // the last call's output passed back as it came
+  };
+  const std::vector<Case> cases = {
+      {"a text", "Arvela", false},
+      {"the last answer passed back", "", true},
+      {"the same size, another text", "Arvelx", false},
+      {"the same size again, another text", "xrvela", false},
+      {"a NUL inside", std::string("Ar\0ela", 6), false},
+      {"passed back again", "", true},
+      {"the text the handle held", "Arvelx", false},
+      {"empty", "", false},
+      {"shorter", "Ar", false},
+      {"longer than a short string", "Arvela, the long name of a vehicle", false},
+  };
+  const char* text = nullptr;
+  uint32_t size = 0;
+  std::string expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.passBack) {
+      text = c.text.data();
+      size = static_cast<uint32_t>(c.text.size());
+      expected = c.text;
+    }
+    EXPECT_EQ(vantorel_BdD_Bureau_getVehicule(bureau.get(), "0A", 2, &text, &size), 0);
+    EXPECT_EQ(Text(text, size), expected);
+    EXPECT_EQ(text[size], '\0');
+  }
+}
+
 TEST(CInterfaceTest, VersionIsTheProjectsAndTheHeaders) {
   EXPECT_EQ(vantorel_version(), uint32_t{VANTOREL_PROJECT_VERSION_NUMBER});
   EXPECT_EQ(vantorel_version(), uint32_t{VANTOREL_VERSION_NUMBER});

@@ -37,6 +37,11 @@ void Identification(const std::string& database) {
   Check(bureau.open(database) == 1 && bureau.isOpen() == 1, "BdD_Bureau::open");
   Check(bureau.getVehicule("0A", name) == 1 && name == "Arvela", "getVehicule 0A");
   Check(bureau.getVehicule("ZZ", name) == 0 && name.empty(), "getVehicule ZZ");
+  // Outputs starting as texts of the answer's size, or as the answer itself.
+  for (const char* start : {"Arvelx", "xrvela", "Arvela"}) {
+    name = start;
+    Check(bureau.getVehicule("0A", name) == 1 && name == "Arvela", start);
+  }
   std::string code;
   Check(bureau.getCodeJava(code,
                            "Fran\xe7"
@@ -122,6 +127,15 @@ void Country(const std::string& database) {
   Check(platforms.open(database) == 1 && platforms.getListePays(countries) == 1 &&
             countries == StringArray{"FR", "BE", "CH", "DE", "GB", "ES"},
         "getListePays");
+  // Lists starting as the answer with one item changed, or as the answer.
+  for (const StringArray& start : {StringArray{"FR", "BE", "CH", "DE", "GB", "EX"},
+                                   StringArray{"XR", "BE", "CH", "DE", "GB", "ES"},
+                                   StringArray{"FR", "BE", "CH", "DE", "GB", "ES"}}) {
+    countries = start;
+    Check(platforms.getListePays(countries) == 1 &&
+              countries == StringArray{"FR", "BE", "CH", "DE", "GB", "ES"},
+          ("getListePays starting as " + start.front() + "..." + start.back()).c_str());
+  }
   StringArray languages;
   Check(platforms.getListeLanguesPourUnPays("BE", "GB", languages) == 1 &&
             languages == StringArray{"FR", "NL", "GB"},
