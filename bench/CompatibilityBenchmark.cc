@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineRecorder.h"
 #include "Keldial.h"
 #include "RunSummary.h"
 #include "TempDirectory.h"
@@ -153,23 +154,6 @@ void BM_CheckCompatibility(benchmark::State& state) {
   }
 }
 
-// The SQL texts of every ExecQuery made while it exists, in order.
-class QueryRecorder {
- public:
-  QueryRecorder() { KelBD48F_SetObserver(Receive, this); }
-  ~QueryRecorder() { KelBD48F_SetObserver(nullptr, nullptr); }
-  QueryRecorder(const QueryRecorder&) = delete;
-  QueryRecorder& operator=(const QueryRecorder&) = delete;
-  const std::vector<std::string>& queries() const { return queries_; }
-
- private:
-  static void Receive(KelEvent event, const char* text, void* context) {
-    if (event == KelEvent::ExecQuery)
-      static_cast<QueryRecorder*>(context)->queries_.push_back(text);
-  }
-  std::vector<std::string> queries_;
-};
-
 // Loads table file NAME.csv into table NAME (a NAME:number column as REAL,
 // any other as TEXT). The generated files have no quoted fields.
 void LoadIntoSqlite(sqlite3* sqlite, const fs::path& directory, const std::string& name) {
@@ -215,9 +199,9 @@ void BM_SqliteReplay(benchmark::State& state) {
   std::vector<std::string> queries;
   {
     Check check(state, state.range(0));
-    QueryRecorder recorder;
+    EngineRecorder recorder;
     check.Run();
-    queries = recorder.queries();
+    queries = recorder.queries;
   }
   const fs::path& directory = g_databases.get(state.range(0));
   sqlite3* sqlite = nullptr;

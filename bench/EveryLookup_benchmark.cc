@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "EngineRecorder.h"
 #include "KelBD48F.h"
 #include "LookupSamples.h"
 #include "LookupTable.h"
@@ -264,27 +265,6 @@ Database& GetDatabase(long rows) {
   if (!database) database = MakeDatabase(rows);
   return *database;
 }
-
-// What the engine was asked while it exists: the SQL texts, in order, and
-// the paths that handles were set to.
-class EngineRecorder {
- public:
-  EngineRecorder() { KelBD48F_SetObserver(Receive, this); }
-  ~EngineRecorder() { KelBD48F_SetObserver(nullptr, nullptr); }
-  EngineRecorder(const EngineRecorder&) = delete;
-  EngineRecorder& operator=(const EngineRecorder&) = delete;
-  std::vector<std::string> queries;
-  std::vector<std::string> paths;
-
- private:
-  static void Receive(KelEvent event, const char* text, void* context) {
-    auto* recorder = static_cast<EngineRecorder*>(context);
-    if (event == KelEvent::ExecQuery) recorder->queries.push_back(text);
-    if (event == KelEvent::SetChemin || event == KelEvent::SetCheminPrive) {
-      recorder->paths.push_back(text);
-    }
-  }
-};
 
 // The lookup's answer: its result and every out-parameter, as one text.
 std::string Answer(const LookupEntry& entry, const CallOutcome& outcome,

@@ -33,23 +33,6 @@ const char kSeparator = '\\';
 const char kSeparator = '/';
 #endif
 
-struct Outcome {
-  int ran = 0;
-  Rows rows;
-  std::string error;
-};
-
-Outcome Query(const std::string& path, const std::string& sql) {
-  CDatabase_48F base("", "", nullptr);
-  base.SetChemin(path.c_str());
-  CTable_48F table(base, "");
-  Outcome outcome;
-  outcome.ran = table.ExecQuery(sql.c_str());
-  outcome.rows = ReadRows(table);
-  outcome.error = table.GetErrorText();
-  return outcome;
-}
-
 #if defined(_WIN32)
 std::string Cased(std::string text, int (*change)(int)) {
   for (char& c : text) c = static_cast<char>(change(static_cast<unsigned char>(c)));
@@ -111,7 +94,7 @@ TEST(DirectoryPaths, EverySpellingFindsTheTablesAndLoadsEachOnce) {
     const long long loads = KelBD48F_TableLoads();
     for (const Spelling& spelling : SpellingsOf(dir)) {
       SCOPED_TRACE(spelling.name);
-      const Outcome outcome = Query(spelling.path, "SELECT K FROM T");
+      const QueryOutcome outcome = RunQueryAt(spelling.path, "SELECT K FROM T");
       if (spelling.finds) {
         EXPECT_EQ(outcome.ran, 1) << outcome.error;
         EXPECT_EQ(outcome.rows, Rows{"v"});
@@ -184,7 +167,7 @@ TEST(DirectoryPaths, TheCurrentDirectoryPastEveryLimit) {
 #endif
   LongCurrentDirectory current(root.path(), levels, "K\nv\n");
   ASSERT_TRUE(current.made());
-  const Outcome outcome = Query(".", "SELECT K FROM T");
+  const QueryOutcome outcome = RunQueryAt(".", "SELECT K FROM T");
 #if defined(_WIN32)
   // Windows makes and uses paths of any length.
   EXPECT_EQ(outcome.ran, 1) << outcome.error;
@@ -204,7 +187,7 @@ TEST(DirectoryPaths, APathTheSystemCannotUseSaysWhy) {
   TestDatabase db({{"T", "K\nv\n"}});
   const std::string sep(1, kSeparator);
   const std::string missing = db.path() + sep + "none";
-  EXPECT_EQ(Query(missing, "SELECT K FROM T").error,
+  EXPECT_EQ(RunQueryAt(missing, "SELECT K FROM T").error,
             "database directory " + missing + " does not exist");
   struct Case {
     const char* name;
@@ -227,7 +210,7 @@ TEST(DirectoryPaths, APathTheSystemCannotUseSaysWhy) {
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = Query(c.path, c.sql);
+    const QueryOutcome outcome = RunQueryAt(c.path, c.sql);
     EXPECT_EQ(outcome.ran, 0);
     EXPECT_EQ(outcome.error.rfind(c.error, 0), 0u) << outcome.error;
     EXPECT_GT(outcome.error.size(), c.error.size()) << "no words of the system";

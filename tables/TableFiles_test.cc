@@ -25,25 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::vector<std::string>;
 
-struct Outcome {
-  int ran = 0;
-  Rows rows;
-  std::string error;
-};
-
-// One query on a handle of its own, made and destroyed around it, as the
-// lookups use the engine.
-Outcome Query(const std::string& path, const std::string& sql) {
-  CDatabase_48F base("", "", nullptr);
-  base.SetChemin(path.c_str());
-  CTable_48F table(base, "");
-  Outcome outcome;
-  outcome.ran = table.ExecQuery(sql.c_str());
-  outcome.rows = ReadRows(table);
-  outcome.error = table.GetErrorText();
-  return outcome;
-}
-
 std::string FileOf(const TestDatabase& db, const std::string& name) {
   return (fs::canonical(db.path()) / (name + ".csv")).string();
 }
@@ -74,14 +55,14 @@ class ScopedBudget {
 
 TEST(TableCache, AnUnchangedTableIsNotLoadedAgainByLaterHandles) {
   TestDatabase db({{"T", "K,V\na,1\n"}});
-  EXPECT_EQ(Query(db.path(), "SELECT V FROM T WHERE K = 'a'").rows, Rows{"1"});
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT V FROM T WHERE K = 'a'").rows, Rows{"1"});
   const long long loads = KelBD48F_TableLoads();
   for (int handle = 0; handle < 3; ++handle) {
-    EXPECT_EQ(Query(db.path(), "SELECT V FROM T WHERE K = 'a'").rows, Rows{"1"});
+    EXPECT_EQ(RunQueryAt(db.path(), "SELECT V FROM T WHERE K = 'a'").rows, Rows{"1"});
   }
   EXPECT_EQ(KelBD48F_TableLoads(), loads);
   db.writeTable("T", "K,V\na,2\n");
-  EXPECT_EQ(Query(db.path(), "SELECT V FROM T WHERE K = 'a'").rows, Rows{"2"});
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT V FROM T WHERE K = 'a'").rows, Rows{"2"});
   EXPECT_EQ(KelBD48F_TableLoads(), loads + 1);
 }
 
@@ -89,19 +70,19 @@ TEST(TableCache, TheBudgetMakesTheLeastRecentlyUsedTablesGo) {
   const std::string csv = Rows1(2000, 'x');
   TestDatabase db({{"A", csv}, {"B", csv}, {"C", csv}});
   const ScopedBudget nothing_kept(0);
-  ASSERT_EQ(Query(db.path(), "SELECT K FROM A").ran, 1);
+  ASSERT_EQ(RunQueryAt(db.path(), "SELECT K FROM A").ran, 1);
   const std::size_t one = KelBD48F_CachedTableBytes();
   ASSERT_GT(one, csv.size() / 2);
   const ScopedBudget two_and_a_half(one * 5 / 2);
   const std::size_t budget = KelBD48F_TableCacheBudget();
-  ASSERT_EQ(Query(db.path(), "SELECT K FROM B").ran, 1);
-  ASSERT_EQ(Query(db.path(), "SELECT K FROM C").ran, 1);
+  ASSERT_EQ(RunQueryAt(db.path(), "SELECT K FROM B").ran, 1);
+  ASSERT_EQ(RunQueryAt(db.path(), "SELECT K FROM C").ran, 1);
   EXPECT_LE(KelBD48F_CachedTableBytes(), budget);
   const long long loads = KelBD48F_TableLoads();
-  ASSERT_EQ(Query(db.path(), "SELECT K FROM C").ran, 1);
-  ASSERT_EQ(Query(db.path(), "SELECT K FROM B").ran, 1);
+  ASSERT_EQ(RunQueryAt(db.path(), "SELECT K FROM C").ran, 1);
+  ASSERT_EQ(RunQueryAt(db.path(), "SELECT K FROM B").ran, 1);
   EXPECT_EQ(KelBD48F_TableLoads(), loads);
-  ASSERT_EQ(Query(db.path(), "SELECT K FROM A").ran, 1);  // A went first
+  ASSERT_EQ(RunQueryAt(db.path(), "SELECT K FROM A").ran, 1);  // A went first
   EXPECT_EQ(KelBD48F_TableLoads(), loads + 1);
   EXPECT_LE(KelBD48F_CachedTableBytes(), budget);
 }
@@ -141,11 +122,11 @@ TEST_P(RewriteTest, EveryVersionIsSeenWhole) {
   TestDatabase db({{"T", Rows1(rows, '0')}});
   const fs::path file = fs::path(db.path()) / "T.csv";
   const std::string last = "SELECT V FROM T WHERE K = 'k" + std::to_string(rows - 1) + "'";
-  EXPECT_EQ(Query(db.path(), last).rows, Rows{"0"});
+  EXPECT_EQ(RunQueryAt(db.path(), last).rows, Rows{"0"});
   for (const char version : {'1', '2', '3'}) {
     GetParam().write(file, Rows1(rows, version));
-    EXPECT_EQ(Query(db.path(), last).rows, Rows{std::string(1, version)});
-    EXPECT_EQ(Query(db.path(), "SELECT V FROM T WHERE K = 'k0'").rows,
+    EXPECT_EQ(RunQueryAt(db.path(), last).rows, Rows{std::string(1, version)});
+    EXPECT_EQ(RunQueryAt(db.path(), "SELECT V FROM T WHERE K = 'k0'").rows,
               Rows{std::string(1, version)});
   }
 }
@@ -169,10 +150,10 @@ TEST(TableCache, ChangesToASettledDatabaseShowWithinFiftyMilliseconds) {
   fs::create_directory_symlink(db.path(), link);
 #endif
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-  EXPECT_EQ(Query(db.path(), "SELECT K FROM T").rows, Rows{"old"});
-  EXPECT_EQ(Query(db.path(), "SELECT K FROM U").ran, 0);
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT K FROM T").rows, Rows{"old"});
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT K FROM U").ran, 0);
 #if !defined(_WIN32)
-  EXPECT_EQ(Query(link.string(), "SELECT K FROM T").rows, Rows{"old"});
+  EXPECT_EQ(RunQueryAt(link.string(), "SELECT K FROM T").rows, Rows{"old"});
 #endif
 
   InPlaceKeepingTheTime(file, "K\nnew\n");
@@ -184,10 +165,10 @@ TEST(TableCache, ChangesToASettledDatabaseShowWithinFiftyMilliseconds) {
   fs::rename(next, link);
 #endif
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  EXPECT_EQ(Query(db.path(), "SELECT K FROM T").rows, Rows{"new"});
-  EXPECT_EQ(Query(db.path(), "SELECT K FROM U").rows, Rows{"u"});
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT K FROM T").rows, Rows{"new"});
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT K FROM U").rows, Rows{"u"});
 #if !defined(_WIN32)
-  EXPECT_EQ(Query(link.string(), "SELECT K FROM T").rows, Rows{"other"});
+  EXPECT_EQ(RunQueryAt(link.string(), "SELECT K FROM T").rows, Rows{"other"});
   fs::remove(link);
 #endif
 }
@@ -212,11 +193,12 @@ TEST(TableFile, OnlyRegularFilesInsideTheDirectoryAreTables) {
        {Case{"FIFO", ": not a regular file"}, Case{"ZERO", ": not a regular file"},
         Case{"SUB", ": not a regular file"},
         Case{"OUT", ": leads outside the database directory"}}) {
-    const Outcome outcome = Query(db.path(), std::string("SELECT * FROM ") + refused.table);
+    const QueryOutcome outcome =
+        RunQueryAt(db.path(), std::string("SELECT * FROM ") + refused.table);
     EXPECT_EQ(outcome.ran, 0) << refused.table;
     EXPECT_EQ(outcome.error, FileOf(db, refused.table) + refused.fault);
   }
-  EXPECT_EQ(Query(db.path(), "SELECT K FROM INSIDE").rows, Rows{"t"});
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT K FROM INSIDE").rows, Rows{"t"});
 
   // The listing for tools judges each file as queries do, in their words,
   // without opening any (the FIFO would block).
@@ -241,7 +223,7 @@ TEST(TableFile, OnlyRegularFilesInsideTheDirectoryAreTables) {
   // A link switched from inside to outside is refused from then on.
   fs::remove(dir / "INSIDE.csv");
   fs::create_symlink(outside, dir / "INSIDE.csv");
-  const Outcome switched = Query(db.path(), "SELECT K FROM INSIDE");
+  const QueryOutcome switched = RunQueryAt(db.path(), "SELECT K FROM INSIDE");
   EXPECT_EQ(switched.error, FileOf(db, "INSIDE") + ": leads outside the database directory");
   fs::remove(outside);
 }
@@ -260,7 +242,7 @@ class ContentTest : public ::testing::TestWithParam<ContentCase> {};
 
 TEST_P(ContentTest, ReadsAsWritten) {
   TestDatabase db({{"T", GetParam().csv}});
-  const Outcome outcome = Query(db.path(), "SELECT * FROM T");
+  const QueryOutcome outcome = RunQueryAt(db.path(), "SELECT * FROM T");
   if (*GetParam().error == '\0') {
     EXPECT_EQ(outcome.ran, 1) << outcome.error;
     EXPECT_EQ(outcome.rows, GetParam().rows);
@@ -301,7 +283,7 @@ TEST(Observer, RemovalWaitsForTheCallInProgress) {
         slow.done = true;
       },
       &slow);
-  std::thread query([&] { Query(db.path(), "SELECT K FROM T"); });
+  std::thread query([&] { RunQueryAt(db.path(), "SELECT K FROM T"); });
   while (!slow.inside) std::this_thread::yield();
   KelBD48F_SetObserver(nullptr, nullptr);
   EXPECT_TRUE(slow.done);

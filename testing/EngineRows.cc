@@ -25,3 +25,9 @@ QueryOutcome RunQuery(CDatabase_48F& base, const std::string& sql) {
   outcome.error = table.GetErrorText();
   return outcome;
 }
+
+QueryOutcome RunQueryAt(const std::string& path, const std::string& sql) {
+  CDatabase_48F base("", "", nullptr);
+  base.SetChemin(path.c_str());
+  return RunQuery(base, sql);
+}

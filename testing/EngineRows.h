@@ -21,6 +21,10 @@ struct QueryOutcome {
 };
 QueryOutcome RunQuery(CDatabase_48F& base, const std::string& sql);
 
+// The same on a handle of its own set to `path`, made and destroyed around
+// the query, as the lookups use the engine.
+QueryOutcome RunQueryAt(const std::string& path, const std::string& sql);
+
 // Every row from the first, each row's values read as text by column name
 // and joined by "|" in select-list order. Leaves the last row current.
 std::vector<std::string> ReadRows(CTable_48F& table);
