@@ -44,6 +44,17 @@ class DatabaseState {
  public:
   ~DatabaseState();
 
+  // The state of a new handle: one that a destroyed handle left, else a
+  // new one; nullptr when none can be allocated. A handle's working room
+  // (its recent shapes among it, and its query objects' states) goes to
+  // the next handle, since the lookups make a handle for every call.
+  static DatabaseState* Take();
+  // Takes back the state of a destroyed handle: kept, without its path,
+  // directory and tables, for a later handle, or deleted when enough are.
+  static void Release(DatabaseState* state);
+  // Deletes the states kept, when the library is unloaded.
+  static void ReleaseKept();
+
   std::string chemin;
   std::string chemin_prive;
   // SetChemin ran out of memory: the handle has no path, and its queries
@@ -68,6 +79,10 @@ class DatabaseState {
   QueryState* TakeQueryState();
   // Takes back the state of a query object destroyed.
   void GiveBack(QueryState* state);
+
+  // Lets go of what this handle's path and queries left beyond working
+  // room of usual size.
+  void ResetForReuse();
 
   // The directory, also in `handle` (its own reference, copied only when
   // it changes: a copy per query would make every thread write the count
@@ -184,6 +199,15 @@ class QueryState {
     return *kept;
   }
 
+  // Lets go of texts that a large value or a long name left.
+  void Trim() {
+    constexpr std::size_t kKeptText = 256;
+    LetGoPast(error, kKeptText);
+    LetGoPast(scratch, kKeptText);
+    for (ReadTable& read : read_tables) LetGoPast(read.name, kKeptText);
+    LetGoPast(overflow.name, kKeptText);
+  }
+
   bool HasRow() const { return has_result && current < result.rows.size(); }
   // Lets the result go, keeping its room when it is small.
   void Reset() {
@@ -224,6 +248,62 @@ class QueryState {
 
 DatabaseState::~DatabaseState() {
   for (std::atomic<QueryState*>& slot : spare) delete slot.load();
+}
+
+namespace {
+
+// The states of destroyed handles, for the next ones: as many as threads
+// that make handles at once are likely to be. Taken and given back as the
+// spare query states are, without a lock.
+constexpr std::size_t kKeptDatabaseStates = 16;
+std::atomic<DatabaseState*> kept_database_states[kKeptDatabaseStates] = {};
+
+}  // namespace
+
+DatabaseState* DatabaseState::Take() {
+  for (std::atomic<DatabaseState*>& slot : kept_database_states) {
+    if (slot.load(std::memory_order_relaxed) == nullptr) continue;
+    if (DatabaseState* state = slot.exchange(nullptr, std::memory_order_acquire)) return state;
+  }
+  return new (std::nothrow) DatabaseState();
+}
+
+void DatabaseState::Release(DatabaseState* state) {
+  if (state == nullptr) return;
+  state->ResetForReuse();
+  for (std::atomic<DatabaseState*>& slot : kept_database_states) {
+    DatabaseState* empty = nullptr;
+    if (slot.load(std::memory_order_relaxed) == nullptr &&
+        slot.compare_exchange_strong(empty, state, std::memory_order_release,
+                                     std::memory_order_relaxed)) {
+      return;
+    }
+  }
+  delete state;
+}
+
+void DatabaseState::ReleaseKept() {
+  for (std::atomic<DatabaseState*>& slot : kept_database_states) {
+    delete slot.exchange(nullptr, std::memory_order_acquire);
+  }
+}
+
+void DatabaseState::ResetForReuse() {
+  // Paths of usual length keep their room; a new handle sets its own.
+  constexpr std::size_t kKeptPath = 1024;
+  chemin.clear();
+  chemin_prive.clear();
+  LetGoPast(chemin, kKeptPath);
+  LetGoPast(chemin_prive, kKeptPath);
+  chemin_lost = false;
+  directory.reset();
+  scratch.directory.reset();
+  scratch.chemin_version = 0;
+  scratch.tables.Clear();
+  scratch.query.Trim();
+  for (std::atomic<QueryState*>& slot : spare) {
+    if (QueryState* state = slot.load(std::memory_order_relaxed)) state->Trim();
+  }
 }
 
 // The spare states are taken and given back without a lock: a slot is
@@ -457,14 +537,14 @@ using kelbd48f::Value;
 // module's boundary. A handle or query object whose state could not be
 // allocated (state_ null) answers every call as one that did not run.
 CDatabase_48F::CDatabase_48F(const char*, const char*, const char*)
-    : state_(new (std::nothrow) kelbd48f::DatabaseState()) {
+    : state_(kelbd48f::DatabaseState::Take()) {
   kelbd48f::live_databases.Add(1);
   kelbd48f::Notify(KelEvent::DatabaseCreated, "");
 }
 
 CDatabase_48F::~CDatabase_48F() {
   kelbd48f::Notify(KelEvent::DatabaseDestroyed, "");
-  delete state_;
+  kelbd48f::DatabaseState::Release(state_);
   kelbd48f::live_databases.Add(-1);
 }
 
@@ -804,6 +884,7 @@ bool g_unloaded_by_process_end = false;
 struct CachesRelease {
   ~CachesRelease() {
     if (g_unloaded_by_process_end) return;
+    DatabaseState::ReleaseKept();
     TableStore::Release();
     ShapeCache::Release();
   }

@@ -807,6 +807,27 @@ std::string IndexOutOfMemory::Describe(const Table& table) const {
   return text + " (" + std::to_string(table.row_count()) + " rows)";
 }
 
+void ExecuteScratch::Trim() {
+  // Rows and terms of one lookup's query fit; sets, groups and sort keys
+  // own room of their own and are dropped whole.
+  constexpr std::size_t kKept = 256;
+  LetGoPast(candidates, kKept);
+  LetGoPast(path_rows, kKept);
+  LetGoPast(term_rows, kKept);
+  LetGoPast(checks, kKept);
+  LetGoPast(fast, kKept);
+  std::vector<ValueSet>().swap(in_sets);
+  LetGoPast(grouped, kKept);
+  std::vector<RangeGroup>().swap(groups);
+  LetGoPast(rest, kKept);
+  LetGoPast(keyed_terms, kKept);
+  LetGoPast(gathered, kKept);
+  LetGoPast(sorted, kKept);
+  LetGoPast(ties, kKept);
+  LetGoPast(next_ties, kKept);
+  LetGoPast(text, kKept);
+}
+
 void Execute(const Statement& statement, const Plan& plan, const std::vector<Value>& parameters,
              std::shared_ptr<const Table> table, ExecuteScratch& scratch, Result& result) {
   const Table& rows_of = *table;

@@ -103,8 +103,19 @@ struct RangeGroup {
   RangeSet ranges;
 };
 
+// Lets go of the room of a vector or string grown past `kept` elements, so
+// that working room kept between queries stays small.
+template <typename Room>
+void LetGoPast(Room& room, std::size_t kept) {
+  if (room.capacity() > kept) Room().swap(room);
+}
+
 // Working room of the executor, kept between runs to spare allocations.
 struct ExecuteScratch {
+  // Lets go of what a large query left, before the room is kept for
+  // another handle.
+  void Trim();
+
   std::vector<RowId> candidates;
   std::vector<std::size_t> path_rows;               // rows of each access path
   std::vector<std::size_t> term_rows;               // rows of each condition's path, by Expr

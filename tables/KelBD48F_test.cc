@@ -14,6 +14,7 @@
 
 #include "EngineHarness.h"
 #include "EngineRows.h"
+#include "ProcessMemory.h"
 
 namespace {
 
@@ -586,6 +587,73 @@ TEST(Database, WithoutDirectoryOrWithAMissingOneQueriesFail) {
             "database directory /no/such/directory does not exist");
   EXPECT_EQ(table.ExecQuery(nullptr), 0);
   EXPECT_EQ(std::string(table.GetErrorText()), "no SQL text");
+}
+
+// A handle takes the working room that a destroyed one left (the lookups
+// make a handle for every call): nothing of the earlier handle's path,
+// tables or plans may show through.
+TEST(Handles, ANewHandleKeepsNoPathOfADestroyedOne) {
+  TestDatabase db({{"T", "K\na\n"}});
+  // More handles at once than the engine keeps the room of.
+  constexpr int kHandles = 40;
+  std::vector<std::unique_ptr<CDatabase_48F>> bases;
+  for (int i = 0; i < kHandles; ++i) {
+    bases.push_back(std::make_unique<CDatabase_48F>("", "", nullptr));
+    bases.back()->SetChemin(db.path().c_str());
+    bases.back()->SetCheminPrive(db.path().c_str());
+    EXPECT_EQ(RunQuery(*bases.back(), "SELECT K FROM T WHERE K = 'a'").rows, Rows{"a"});
+  }
+  bases.clear();
+  for (int i = 0; i < kHandles; ++i) {
+    CDatabase_48F base("", "", nullptr);
+    EXPECT_STREQ(base.GetChemin(), "");
+    EXPECT_STREQ(base.GetCheminPrive(), "");
+    const Outcome outcome = RunQuery(base, "SELECT K FROM T WHERE K = 'a'");
+    EXPECT_EQ(outcome.ran, 0);
+    EXPECT_EQ(outcome.error, "no database directory: SetChemin was not called");
+  }
+}
+
+TEST(Handles, OneTextOnTablesOfTwoDirectoriesReadsEachOnesColumns) {
+  // The same text, by fresh handles that alternate between two databases
+  // whose T differ in their columns' order and in what they have.
+  TestDatabase first({{"T", "K,V\na,first\n"}});
+  TestDatabase second({{"T", "V,K,W\nsecond,a,w\n"}});
+  TestDatabase third({{"T", "K\na\n"}});
+  const std::string sql = "SELECT V FROM T WHERE K = 'a'";
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(RunQueryAt(first.path(), sql).rows, Rows{"first"});
+    EXPECT_EQ(RunQueryAt(second.path(), sql).rows, Rows{"second"});
+    const Outcome missing = RunQueryAt(third.path(), sql);
+    EXPECT_EQ(missing.ran, 0);
+    EXPECT_NE(missing.error.find("V"), std::string::npos) << missing.error;
+  }
+}
+
+TEST(Handles, ADestroyedHandleKeepsNeitherItsTablesNorTheRoomOfALargeQuery) {
+  if (!AllocationsCounted()) GTEST_SKIP() << "the sanitizer's allocator keeps the counts";
+  std::string csv = "K,V\n";
+  constexpr int kRows = 20000;
+  for (int row = 0; row < kRows; ++row) {
+    csv += "k" + std::to_string(row) + ",v" + std::to_string(row % 97) + "\n";
+  }
+  TestDatabase db({{"T", csv}});
+  TestDatabase small({{"T", "K,V\nk1,v1\n"}});
+  const std::size_t budget = KelBD48F_TableCacheBudget();
+  // A handle has been made and destroyed, so that the room it left is
+  // there before the measure; its table then goes from the cache.
+  EXPECT_EQ(RunQueryAt(small.path(), "SELECT K FROM T WHERE K = 'k1'").rows, Rows{"k1"});
+  KelBD48F_SetTableCacheBudget(1);
+  const HeldMemory before = MemoryHeld();
+  KelBD48F_SetTableCacheBudget(budget);
+  // Every row, sorted: room for candidates, sort keys and result rows.
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT K FROM T ORDER BY V DESC, K").count, kRows);
+  KelBD48F_SetTableCacheBudget(1);
+  const HeldMemory after = MemoryHeld();
+  KelBD48F_SetTableCacheBudget(budget);
+  // The table alone takes about 300 KB, the sort's room 1 MB.
+  EXPECT_LE(after.allocated, before.allocated + 32 * 1024)
+      << static_cast<long long>(after.allocated - before.allocated) << " bytes kept";
 }
 
 TEST(Reading, RowsValuesAndTheirAbsence) {

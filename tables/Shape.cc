@@ -169,12 +169,12 @@ void RecordSlots(std::string_view sql, const std::vector<Literal>& literals,
 // lookup's texts take.
 class LongTextRoom {
  public:
+  static constexpr std::size_t kKept = 1024;
   explicit LongTextRoom(QueryScratch& scratch) : scratch_(scratch) {}
   ~LongTextRoom() {
-    constexpr std::size_t kKept = 1024;
-    if (scratch_.tokens.capacity() > kKept) std::vector<Token>().swap(scratch_.tokens);
-    if (scratch_.literals.capacity() > kKept) std::vector<Literal>().swap(scratch_.literals);
-    if (scratch_.key.capacity() > 16 * kKept) std::string().swap(scratch_.key);
+    LetGoPast(scratch_.tokens, kKept);
+    LetGoPast(scratch_.literals, kKept);
+    LetGoPast(scratch_.key, 16 * kKept);
   }
   LongTextRoom(const LongTextRoom&) = delete;
   LongTextRoom& operator=(const LongTextRoom&) = delete;
@@ -184,6 +184,20 @@ class LongTextRoom {
 };
 
 }  // namespace
+
+void QueryScratch::Trim() {
+  parsed.reset();
+  for (std::shared_ptr<const PreparedStatement>& shape : recent) {
+    if (shape && shape->text.size() > ShapeCache::kLongestText) shape.reset();
+  }
+  LetGoPast(tokens, LongTextRoom::kKept);
+  LetGoPast(literals, LongTextRoom::kKept);
+  LetGoPast(key, 16 * LongTextRoom::kKept);
+  LetGoPast(parts, LongTextRoom::kKept);
+  LetGoPast(parameters, LongTextRoom::kKept);
+  std::vector<std::string>().swap(texts);
+  execute.Trim();
+}
 
 bool PrepareShape(std::string_view sql, QueryScratch& scratch, std::string& error) {
   scratch.parsed.reset();

@@ -99,6 +99,10 @@ struct QueryScratch {
   static constexpr std::size_t kRecentShapes = 8;
 
   const PreparedStatement& shape() const { return parsed ? *parsed : *recent[current]; }
+  // Lets go of what a long text or a large query left (the recent shapes
+  // of texts too long for the process-wide cache among them), before the
+  // room is kept for another handle.
+  void Trim();
 
   std::vector<Token> tokens;
   std::string key;

@@ -43,7 +43,9 @@ HeldMemory MemoryHeld() {
 HeldMemory MemoryHeld() {
   HeldMemory held;
 #if defined(VANTOREL_ALLOCATIONS_COUNTED)
-  held.allocated = mallinfo2().uordblks;
+  // Blocks in the heap, and the large ones that malloc maps on their own.
+  const struct mallinfo2 info = mallinfo2();
+  held.allocated = info.uordblks + info.hblkhd;
 #endif
   return held;
 }
