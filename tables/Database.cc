@@ -49,8 +49,9 @@ class DatabaseState {
   // (its recent shapes among it, and its query objects' states) goes to
   // the next handle, since the lookups make a handle for every call.
   static DatabaseState* Take();
-  // Takes back the state of a destroyed handle: kept, without its path,
-  // directory and tables, for a later handle, or deleted when enough are.
+  // Takes back the state of a destroyed handle: kept for a later handle,
+  // without its path and tables (the directory of a fully qualified path
+  // aside, for a handle set to the same text), or deleted when enough are.
   static void Release(DatabaseState* state);
   // Deletes the states kept, when the library is unloaded.
   static void ReleaseKept();
@@ -63,6 +64,11 @@ class DatabaseState {
   // The store's entry for chemin, found by the first query after SetChemin.
   std::mutex mutex;
   std::shared_ptr<DatabaseDirectory> directory;
+  // The entry of the fully qualified path of the handle that left this
+  // state, for a handle set to the same text, which spares it the store's
+  // lookup while the store has the entry.
+  std::string last_chemin;
+  std::shared_ptr<DatabaseDirectory> last_directory;
   // Counts the calls of SetChemin (changed under the mutex), so that a
   // query finds the directory it used before without taking the mutex.
   std::atomic<std::uint64_t> chemin_version{0};
@@ -103,7 +109,13 @@ class DatabaseState {
         error = "no database directory: SetChemin was not called";
         return nullptr;
       }
-      directory = TableStore::Instance().Directory(chemin);
+      if (last_directory && last_directory->remembered() && chemin == last_chemin) {
+        directory = std::move(last_directory);
+        directory->Touch(CoarseNow());
+      } else {
+        last_directory.reset();
+        directory = TableStore::Instance().Directory(chemin);
+      }
     }
     if (handle.directory != directory) {
       handle.directory = directory;
@@ -199,30 +211,29 @@ class QueryState {
     return *kept;
   }
 
-  // Lets go of texts that a large value or a long name left.
-  void Trim() {
-    constexpr std::size_t kKeptText = 256;
-    LetGoPast(error, kKeptText);
-    LetGoPast(scratch, kKeptText);
-    for (ReadTable& read : read_tables) LetGoPast(read.name, kKeptText);
-    LetGoPast(overflow.name, kKeptText);
-  }
-
   bool HasRow() const { return has_result && current < result.rows.size(); }
-  // Lets the result go, keeping its room when it is small.
+  // Lets the result go, keeping its room when it is small (the room of a
+  // large value or a long name goes too: a state outlives its handle).
   void Reset() {
     constexpr std::size_t kKeptRows = 256;
     constexpr std::size_t kKeptColumns = 16;
+    constexpr std::size_t kKeptText = 256;
     result.Clear();
-    if (result.rows.capacity() > kKeptRows) std::vector<RowId>().swap(result.rows);
-    if (result.columns.capacity() > kKeptColumns) std::vector<ResultColumn>().swap(result.columns);
+    LetGoPast(result.rows, kKeptRows);
+    LetGoPast(result.columns, kKeptColumns);
     has_result = false;
     current = 0;
     error.clear();
+    LetGoPast(error, kKeptText);
     scratch.clear();
-    for (std::size_t i = 0; i < read_count; ++i) read_tables[i].own.reset();
+    LetGoPast(scratch, kKeptText);
+    for (std::size_t i = 0; i < read_count; ++i) {
+      read_tables[i].own.reset();
+      LetGoPast(read_tables[i].name, kKeptText);
+    }
     read_count = 0;
     overflow.own.reset();
+    LetGoPast(overflow.name, kKeptText);
   }
   // The result column read as `name`: its alias or name first, then the
   // table name of a selected column; -1 when none.
@@ -291,6 +302,12 @@ void DatabaseState::ReleaseKept() {
 void DatabaseState::ResetForReuse() {
   // Paths of usual length keep their room; a new handle sets its own.
   constexpr std::size_t kKeptPath = 1024;
+  if (directory && chemin.size() <= kKeptPath && FullyQualified(chemin)) {
+    last_chemin.swap(chemin);
+    last_directory = std::move(directory);
+  } else {
+    last_directory.reset();
+  }
   chemin.clear();
   chemin_prive.clear();
   LetGoPast(chemin, kKeptPath);
@@ -301,9 +318,6 @@ void DatabaseState::ResetForReuse() {
   scratch.chemin_version = 0;
   scratch.tables.Clear();
   scratch.query.Trim();
-  for (std::atomic<QueryState*>& slot : spare) {
-    if (QueryState* state = slot.load(std::memory_order_relaxed)) state->Trim();
-  }
 }
 
 // The spare states are taken and given back without a lock: a slot is

@@ -106,6 +106,26 @@ TEST(DirectoryPaths, EverySpellingFindsTheTablesAndLoadsEachOnce) {
   }
 }
 
+// A handle takes over what a destroyed handle found for the same fully
+// qualified path; a relative one is found again from the current directory,
+// whichever the earlier handle read.
+TEST(DirectoryPaths, ARelativePathFollowsTheCurrentDirectory) {
+  TestDatabase first({{"T", "K\nfirst\n"}});
+  TestDatabase second({{"T", "K\nsecond\n"}});
+  const fs::path previous = fs::current_path();
+  for (const std::string& relative : {std::string("."), std::string(".") + kSeparator}) {
+    SCOPED_TRACE(relative);
+    for (const auto& [db, rows] :
+         {std::pair(&first, Rows{"first"}), std::pair(&second, Rows{"second"}),
+          std::pair(&first, Rows{"first"})}) {
+      fs::current_path(db->path());
+      const QueryOutcome outcome = RunQueryAt(relative, "SELECT K FROM T");
+      EXPECT_EQ(outcome.rows, rows) << outcome.error;
+    }
+  }
+  fs::current_path(previous);
+}
+
 // The current directory's path past every limit: "." still names it.
 class LongCurrentDirectory {
  public:

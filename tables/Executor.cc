@@ -808,17 +808,17 @@ std::string IndexOutOfMemory::Describe(const Table& table) const {
 }
 
 void ExecuteScratch::Trim() {
-  // Rows and terms of one lookup's query fit; sets, groups and sort keys
-  // own room of their own and are dropped whole.
+  // Rows and terms of one lookup's query fit; sets and range groups own
+  // room of their own and go whole once used.
   constexpr std::size_t kKept = 256;
   LetGoPast(candidates, kKept);
   LetGoPast(path_rows, kKept);
   LetGoPast(term_rows, kKept);
   LetGoPast(checks, kKept);
   LetGoPast(fast, kKept);
-  std::vector<ValueSet>().swap(in_sets);
+  LetGoPast(in_sets, 0);
   LetGoPast(grouped, kKept);
-  std::vector<RangeGroup>().swap(groups);
+  LetGoPast(groups, 0);
   LetGoPast(rest, kKept);
   LetGoPast(keyed_terms, kKept);
   LetGoPast(gathered, kKept);

@@ -348,6 +348,14 @@ bool AbsoluteAsWritten(const std::string&) {
   return false;
 }
 
+bool FullyQualified(const std::string& text) {
+  const auto slash = [](char c) { return c == '\\' || c == '/'; };
+  if (text.size() >= 2 && slash(text[0]) && slash(text[1])) return true;
+  const bool drive = text.size() >= 3 &&
+                     ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+  return drive && text[1] == ':' && slash(text[2]);
+}
+
 std::string PathKey(const std::filesystem::path& path) {
   const std::wstring& wide = path.native();
   return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
@@ -509,6 +517,10 @@ std::string PathKey(const std::filesystem::path& path) {
 
 bool AbsoluteAsWritten(const std::string& text) {
   return !text.empty() && text[0] == '/';
+}
+
+bool FullyQualified(const std::string& text) {
+  return AbsoluteAsWritten(text);
 }
 
 std::filesystem::path AbsolutePath(const std::filesystem::path& path, std::string& fault) {

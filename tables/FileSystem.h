@@ -93,6 +93,12 @@ std::filesystem::path AbsolutePath(const std::filesystem::path& path, std::strin
 // that the text can serve as the absolute path's key as it is: on Linux a
 // path beginning with '/'; on Windows none (the system normalizes).
 bool AbsoluteAsWritten(const std::string& text);
+// Whether AbsolutePath(PathFromText(text)) depends on nothing but `text`
+// (not on a current directory, of the process or of a drive), so that one
+// text names one directory for as long as the process runs: on Linux a path
+// beginning with '/'; on Windows one beginning with a drive, its colon and a
+// slash, or with two slashes (a share, \\?\ or \\.\).
+bool FullyQualified(const std::string& text);
 // An absolute path as error texts show it: on Windows without the prefix
 // \\?\ that AbsolutePath adds, elsewhere with its links resolved where they
 // can be.

@@ -187,15 +187,18 @@ class LongTextRoom {
 
 void QueryScratch::Trim() {
   parsed.reset();
-  for (std::shared_ptr<const PreparedStatement>& shape : recent) {
-    if (shape && shape->text.size() > ShapeCache::kLongestText) shape.reset();
+  if (holds_long_text) {
+    for (std::shared_ptr<const PreparedStatement>& shape : recent) {
+      if (shape && shape->text.size() > ShapeCache::kLongestText) shape.reset();
+    }
+    holds_long_text = false;
   }
   LetGoPast(tokens, LongTextRoom::kKept);
   LetGoPast(literals, LongTextRoom::kKept);
   LetGoPast(key, 16 * LongTextRoom::kKept);
   LetGoPast(parts, LongTextRoom::kKept);
   LetGoPast(parameters, LongTextRoom::kKept);
-  std::vector<std::string>().swap(texts);
+  for (std::string& text : texts) LetGoPast(text, LongTextRoom::kKept);
   execute.Trim();
 }
 
@@ -253,6 +256,8 @@ bool PlanShape(QueryScratch& scratch, const std::shared_ptr<const Table>& table,
   scratch.recent[scratch.current] = std::move(scratch.parsed);
   if (shape.text.size() <= ShapeCache::kLongestText) {
     ShapeCache::Instance().Insert(scratch.recent[scratch.current]);
+  } else {
+    scratch.holds_long_text = true;
   }
   return true;
 }

@@ -115,6 +115,7 @@ struct QueryScratch {
   std::size_t current = 0;                    // the shape of the current text in recent ...
   std::size_t next_victim = 0;                // ... which goes next when one is taken in
   std::shared_ptr<PreparedStatement> parsed;  // ... unless parsed now, not planned yet
+  bool holds_long_text = false;  // a recent shape's text is too long for the shared cache
 };
 
 // Finds or parses the shape of `sql` and binds its parameters; false with

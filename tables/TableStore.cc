@@ -63,7 +63,11 @@ std::string UpperCase(std::string text) {
 // The table name that a name of the SQL text stands for, or "" when it
 // would reach outside the directory.
 std::string TableName(const std::string& name, bool quoted) {
-  if (name.find_first_of("/\\:") != std::string::npos) return std::string();
+  // A byte at a time: a name is short, and find_first_of's search of a
+  // set costs several times this at every first query of a handle.
+  for (const char c : name) {
+    if (c == '/' || c == '\\' || c == ':') return std::string();
+  }
   std::string base = name;
   if (quoted) {
     const std::size_t dot = base.rfind('.');
@@ -679,7 +683,10 @@ std::shared_ptr<DatabaseDirectory> TableStore::Directory(const std::string& path
   if (std::shared_ptr<DatabaseDirectory> known = KnownDirectory(key, now)) return known;
   std::unique_lock<SharedMutex> lock(mutex_);
   std::shared_ptr<DatabaseDirectory>& entry = directories_[key];
-  if (!entry) entry = std::make_shared<DatabaseDirectory>(path, directory);
+  if (!entry) {
+    entry = std::make_shared<DatabaseDirectory>(path, directory);
+    entry->set_remembered(true);
+  }
   entry->Touch(now);
   std::shared_ptr<DatabaseDirectory> found = entry;
   if (directories_.size() > kMaxRememberedDirectories) ForgetDirectories();
@@ -704,7 +711,10 @@ void TableStore::ForgetDirectories() {
     return a.held != b.held ? !a.held : a.last_used < b.last_used;
   });
   const std::size_t forgotten = directories_.size() - kMaxRememberedDirectories * 3 / 4;
-  for (std::size_t i = 0; i < forgotten; ++i) directories_.erase(ages[i].entry);
+  for (std::size_t i = 0; i < forgotten; ++i) {
+    ages[i].entry->second->set_remembered(false);
+    directories_.erase(ages[i].entry);
+  }
 }
 
 std::shared_ptr<TableFile> TableStore::File(const fs::path& path, const std::string& text,

@@ -132,6 +132,10 @@ class DatabaseDirectory {
   // so that lookups rarely write it), and a use at `now`.
   std::int64_t last_used() const { return last_used_.load(std::memory_order_relaxed); }
   void Touch(std::int64_t now);
+  // Whether the store still has it for its path: a handle set to the same
+  // fully qualified text later gets this one from the store.
+  bool remembered() const { return remembered_.load(std::memory_order_acquire); }
+  void set_remembered(bool remembered) { remembered_.store(remembered, std::memory_order_release); }
 
  private:
   // A name's file; nullptr: no such table. `last_used` chooses what is
@@ -168,6 +172,7 @@ class DatabaseDirectory {
   // to be found the same way while it stays.
   std::atomic<std::uint64_t> listing_version_{0};
   std::atomic<std::int64_t> last_used_{0};
+  std::atomic<bool> remembered_{false};
   SharedMutex mutex_;  // guards what follows
   bool exists_ = false;
   FileStamp stamp_;

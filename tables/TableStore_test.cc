@@ -102,6 +102,27 @@ TEST(TableStore, AFileEntryGoesWithItsTableAndItsNames) {
   store.SetBudget(budget);
 }
 
+TEST(TableStore, ADirectoryKnowsWhetherTheStoreStillHasIt) {
+  // What a handle keeps of a destroyed one's directory is used only while
+  // the store would give the same entry for the path.
+  TestDatabase db({{"T", "K\nt\n"}});
+  TableStore& store = TableStore::Instance();
+  const std::shared_ptr<kelbd48f::DatabaseDirectory> kept = store.Directory(db.path());
+  EXPECT_TRUE(kept->remembered());
+  EXPECT_EQ(store.Directory(db.path()), kept);
+  // More directories than are remembered, all held and used later, so
+  // that this one, the oldest, goes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::vector<std::shared_ptr<kelbd48f::DatabaseDirectory>> others;
+  for (std::size_t i = 0; i <= kelbd48f::kMaxRememberedDirectories; ++i) {
+    others.push_back(store.Directory(db.path() + "/missing" + std::to_string(i)));
+  }
+  EXPECT_FALSE(kept->remembered());
+  const std::shared_ptr<kelbd48f::DatabaseDirectory> again = store.Directory(db.path());
+  EXPECT_NE(again, kept);
+  EXPECT_TRUE(again->remembered());
+}
+
 TEST(TableStore, ForgottenDirectoriesAndFilesKeepNoMemory) {
   // The entry of a directory and that of a table file each have their own
   // lock, whose state the thread library may allocate on first use: once
