@@ -31,9 +31,12 @@
 // the same bytes outside the literals, and in each literal's place one of
 // the same kind, give the same tokens but for the literals, found without
 // tokenizing (the lookups build their texts from fixed fragments, so this is
-// how most queries find their shape).
-// Behind them, one process-wide cache, because the lookups make a new handle
-// for each call and would find nothing in a cache of their own: 16 shards,
+// how most queries find their shape). A destroyed handle's scratch, its
+// recent shapes with it, goes to a handle made after it (the lookups make a
+// new handle for each call), trimmed first (Trim).
+// Behind them, one process-wide cache, for the shapes that a handle's
+// recent ones do not hold (a handle whose scratch is new, a text it has not
+// sent lately): 16 shards,
 // each behind a reader-writer lock that a found shape takes only shared, of
 // kShapesPerShard shapes each; a full shard lets go of a shape that was not
 // used since the clock hand last passed it; texts of more than
