@@ -50,11 +50,16 @@ class DatabaseState {
   // the next handle, since the lookups make a handle for every call.
   static DatabaseState* Take();
   // Takes back the state of a destroyed handle: kept for a later handle,
-  // without its path and tables (the directory of a fully qualified path
-  // aside, for a handle set to the same text), or deleted when enough are.
+  // without its path (but the directory of a fully qualified path, with
+  // the tables the handle held of it, for a handle set to the same text),
+  // or deleted when enough are.
   static void Release(DatabaseState* state);
   // Deletes the states kept, when the library is unloaded.
   static void ReleaseKept();
+  // Makes the kept states let go of their tables once a file has let go
+  // of one (TableStore::tables_let_go), so that they keep no table that
+  // the cache does not; `always`: whatever was swept before.
+  static void SweepKept(bool always = false);
 
   std::string chemin;
   std::string chemin_prive;
@@ -66,7 +71,8 @@ class DatabaseState {
   std::shared_ptr<DatabaseDirectory> directory;
   // The entry of the fully qualified path of the handle that left this
   // state, for a handle set to the same text, which spares it the store's
-  // lookup while the store has the entry.
+  // lookup while the store has the entry, and finds the tables that handle
+  // held in scratch.tables.
   std::string last_chemin;
   std::shared_ptr<DatabaseDirectory> last_directory;
   // Counts the calls of SetChemin (changed under the mutex), so that a
@@ -263,16 +269,55 @@ DatabaseState::~DatabaseState() {
 
 namespace {
 
+// One of 2^kBits places for the calling thread, told by where its stack
+// lies (the library keeps no data per thread): the stack's megabyte,
+// hashed (Fibonacci hashing: stacks that lie one after the other get
+// places far apart). Threads that keep to places of their own do not
+// contend for one cache line.
+template <unsigned kBits>
+std::size_t ThreadPlace() {
+  const char here = 0;
+  const std::uint64_t megabyte =
+      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&here)) >> 20;
+  return static_cast<std::size_t>((megabyte * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
+}
+
 // The states of destroyed handles, for the next ones: as many as threads
 // that make handles at once are likely to be. Taken and given back as the
-// spare query states are, without a lock.
-constexpr std::size_t kKeptDatabaseStates = 16;
-std::atomic<DatabaseState*> kept_database_states[kKeptDatabaseStates] = {};
+// spare query states are, without a lock, each thread starting from its
+// own place, each place on a cache line of its own.
+constexpr unsigned kKeptStateBits = 4;
+constexpr std::size_t kKeptDatabaseStates = std::size_t{1} << kKeptStateBits;
+struct alignas(64) KeptState {
+  std::atomic<DatabaseState*> state{nullptr};
+};
+KeptState kept_database_states[kKeptDatabaseStates];
+// TableStore::tables_let_go when the kept states were last swept.
+std::atomic<std::uint64_t> kept_swept{0};
+
+std::atomic<DatabaseState*>& KeptSlot(std::size_t first, std::size_t i) {
+  return kept_database_states[(first + i) % kKeptDatabaseStates].state;
+}
+
+// Keeps `state` in an empty place from `first` on; false when all are taken.
+bool Keep(DatabaseState* state, std::size_t first) {
+  for (std::size_t i = 0; i < kKeptDatabaseStates; ++i) {
+    std::atomic<DatabaseState*>& slot = KeptSlot(first, i);
+    DatabaseState* empty = nullptr;
+    if (slot.load(std::memory_order_relaxed) == nullptr &&
+        slot.compare_exchange_strong(empty, state)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
 DatabaseState* DatabaseState::Take() {
-  for (std::atomic<DatabaseState*>& slot : kept_database_states) {
+  const std::size_t first = ThreadPlace<kKeptStateBits>();
+  for (std::size_t i = 0; i < kKeptDatabaseStates; ++i) {
+    std::atomic<DatabaseState*>& slot = KeptSlot(first, i);
     if (slot.load(std::memory_order_relaxed) == nullptr) continue;
     if (DatabaseState* state = slot.exchange(nullptr, std::memory_order_acquire)) return state;
   }
@@ -281,32 +326,56 @@ DatabaseState* DatabaseState::Take() {
 
 void DatabaseState::Release(DatabaseState* state) {
   if (state == nullptr) return;
+  // A load out of memory makes the kept states let their tables go.
+  static const bool release_registered = [] {
+    TableStore::Instance().SetHeldTablesRelease([] { SweepKept(true); });
+    return true;
+  }();
+  static_cast<void>(release_registered);
   state->ResetForReuse();
-  for (std::atomic<DatabaseState*>& slot : kept_database_states) {
-    DatabaseState* empty = nullptr;
-    if (slot.load(std::memory_order_relaxed) == nullptr &&
-        slot.compare_exchange_strong(empty, state, std::memory_order_release,
-                                     std::memory_order_relaxed)) {
-      return;
-    }
+  // The tables it holds are those the cache holds as long as no file let
+  // go of one since this count: a file that does so before the state is
+  // kept, whose sweep may have passed its place, is seen by the count
+  // read after (both in one order of every thread's atomic operations).
+  const std::uint64_t let_go = TableStore::Instance().tables_let_go();
+  if (!Keep(state, ThreadPlace<kKeptStateBits>())) {
+    delete state;
+    return;
   }
-  delete state;
+  if (TableStore::Instance().tables_let_go() != let_go) SweepKept(true);
+}
+
+void DatabaseState::SweepKept(bool always) {
+  const std::uint64_t let_go = TableStore::Instance().tables_let_go();
+  if (kept_swept.exchange(let_go) == let_go && !always) return;
+  for (KeptState& kept : kept_database_states) {
+    DatabaseState* state = kept.state.exchange(nullptr);
+    if (state == nullptr) continue;
+    state->scratch.tables.Clear();
+    if (!Keep(state, 0)) delete state;
+  }
 }
 
 void DatabaseState::ReleaseKept() {
-  for (std::atomic<DatabaseState*>& slot : kept_database_states) {
-    delete slot.exchange(nullptr, std::memory_order_acquire);
+  for (KeptState& kept : kept_database_states) {
+    delete kept.state.exchange(nullptr, std::memory_order_acquire);
   }
 }
 
 void DatabaseState::ResetForReuse() {
   // Paths of usual length keep their room; a new handle sets its own.
   constexpr std::size_t kKeptPath = 1024;
-  if (directory && chemin.size() <= kKeptPath && FullyQualified(chemin)) {
+  // The path goes: a query before the next SetChemin finds no directory.
+  chemin_version.fetch_add(1, std::memory_order_release);
+  if (directory && scratch.directory == directory && chemin.size() <= kKeptPath &&
+      FullyQualified(chemin)) {
     last_chemin.swap(chemin);
     last_directory = std::move(directory);
+    scratch.tables.Bequeath();
   } else {
     last_directory.reset();
+    scratch.directory.reset();
+    scratch.tables.Clear();
   }
   chemin.clear();
   chemin_prive.clear();
@@ -314,9 +383,6 @@ void DatabaseState::ResetForReuse() {
   LetGoPast(chemin_prive, kKeptPath);
   chemin_lost = false;
   directory.reset();
-  scratch.directory.reset();
-  scratch.chemin_version = 0;
-  scratch.tables.Clear();
   scratch.query.Trim();
 }
 
@@ -534,7 +600,12 @@ void RunQuery(QueryState& state, const char* sql) {
         return;
       }
     }
+    // ... and every table but this one that this handle holds.
     TableStore::Instance().Evict(read->file, true);
+    DatabaseState::SweepKept(true);
+    for (HeldTable& held : handle.tables.tables) {
+      if (held.file.get() != read->file) held = HeldTable();
+    }
   }
   state.has_result = true;
   state.current = 0;
@@ -649,6 +720,12 @@ int CTable_48F::ExecQuery(const char* sql) {
     }
   } catch (...) {
     state.error.clear();
+  }
+  // A query that loaded, changed or evicted a table lets the kept states
+  // of destroyed handles go of theirs.
+  if (kelbd48f::kept_swept.load(std::memory_order_relaxed) !=
+      kelbd48f::TableStore::Instance().tables_let_go()) {
+    kelbd48f::DatabaseState::SweepKept();
   }
   if (!state.has_result) {
     state.result.Clear();
@@ -873,6 +950,7 @@ const char* KelBD48F_ColumnNameFault(const char* name) {
 
 void KelBD48F_SetTableCacheBudget(std::size_t bytes) {
   kelbd48f::TableStore::Instance().SetBudget(bytes);
+  kelbd48f::DatabaseState::SweepKept();
 }
 std::size_t KelBD48F_TableCacheBudget() {
   return kelbd48f::TableStore::Instance().budget();

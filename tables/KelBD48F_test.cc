@@ -630,7 +630,56 @@ TEST(Handles, OneTextOnTablesOfTwoDirectoriesReadsEachOnesColumns) {
   }
 }
 
-TEST(Handles, ADestroyedHandleKeepsNeitherItsTablesNorTheRoomOfALargeQuery) {
+TEST(Handles, AHandleSeesTheTablesAsTheyAreNotAsADestroyedOneHeldThem) {
+  // A settled file, checked again only now and then, as the kept state of a
+  // destroyed handle holds its version.
+  namespace fs = std::filesystem;
+  TestDatabase db({{"T", "K\nold\n"}, {"U", "K\nu\n"}});
+  const fs::path file = fs::path(db.path()) / "T.csv";
+  const auto long_ago = fs::last_write_time(file) - std::chrono::hours(1);
+  fs::last_write_time(file, long_ago);
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT K FROM T").rows, Rows{"old"});
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT K FROM U").rows, Rows{"u"});
+  db.writeTable("T", "K\nnew and longer\n");
+  fs::last_write_time(file, long_ago);
+  fs::remove(fs::path(db.path()) / "U.csv");
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT K FROM T").rows, Rows{"new and longer"});
+  EXPECT_EQ(RunQueryAt(db.path(), "SELECT K FROM U").error, "no table U in " + db.path());
+}
+
+// A table of `rows` rows of keys k0, k1... and values of 90 bytes.
+std::string LargeTable(int rows) {
+  std::string csv = "K,V\n";
+  for (int row = 0; row < rows; ++row) {
+    csv += "k" + std::to_string(row) + "," + std::string(90, 'v') + "\n";
+  }
+  return csv;
+}
+
+TEST(Handles, AKeptTableGoesWhenAnotherHandlesLoadEvictsIt) {
+  if (!AllocationsCounted()) GTEST_SKIP() << "the sanitizer's allocator keeps the counts";
+  TestDatabase first({{"T", LargeTable(5000)}});
+  TestDatabase second({{"T", LargeTable(5000)}});
+  const std::size_t budget = KelBD48F_TableCacheBudget();
+  KelBD48F_SetTableCacheBudget(0);
+  KelBD48F_SetTableCacheBudget(budget);
+  // Made first, so that it does not take the state that the handle on
+  // `first` leaves, with that handle's table.
+  Engine kept(second.path());
+  EXPECT_EQ(RunQueryAt(first.path(), "SELECT V FROM T WHERE K = 'k1'").count, 1);
+  // Room for one of the two tables: loading the second evicts the first.
+  KelBD48F_SetTableCacheBudget(KelBD48F_CachedTableBytes());
+  const HeldMemory before = MemoryHeld();
+  EXPECT_EQ(kept.Run("SELECT V FROM T WHERE K = 'k1'").count, 1);
+  const HeldMemory after = MemoryHeld();
+  KelBD48F_SetTableCacheBudget(budget);
+  // Each table takes about 500 KB.
+  EXPECT_LE(after.allocated, before.allocated + 64 * 1024)
+      << static_cast<long long>(after.allocated - before.allocated) << " bytes more";
+}
+
+TEST(Handles, ADestroyedHandleKeepsNoTableTheCacheLetGoNorTheRoomOfALargeQuery) {
   if (!AllocationsCounted()) GTEST_SKIP() << "the sanitizer's allocator keeps the counts";
   std::string csv = "K,V\n";
   constexpr int kRows = 20000;

@@ -267,15 +267,22 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
     settled_.store(false, std::memory_order_release);
     version_.fetch_add(1, std::memory_order_relaxed);
     loaded_ = false;
-    table_.reset();
+    LetGo();
     bytes_ = 0;
+  }
+
+  // The table held goes (but where queries and handles still hold it).
+  void LetGo() {
+    if (!table_) return;
+    table_.reset();
+    TableStore::Instance().CountTableLetGo();
   }
 
   // A version that is no table: kept with its stamp until the file changes.
   // `transient`: the reading failed, tried again at the next check.
   void Refuse(std::string& error, const FileStamp& stamp, bool transient) {
     error_.swap(error);
-    table_.reset();
+    LetGo();
     version_.fetch_add(1, std::memory_order_relaxed);
     bytes_ = 0;
     stamp_ = stamp;
@@ -315,6 +322,7 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
       } catch (const std::bad_alloc&) {
       }
       TableStore::Instance().Evict(this, true);
+      TableStore::Instance().ReleaseHeldTables();
     }
     error = text_ + ": out of memory loading the table (a file of " + std::to_string(seen.size) +
             " bytes)";
@@ -356,6 +364,7 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
     std::shared_ptr<const Table> table = reader->Finish(error);
     load_number_.store(TableStore::Instance().CountLoad(), std::memory_order_relaxed);
     table_.swap(table);
+    if (table) TableStore::Instance().CountTableLetGo();  // the version before
     version_.fetch_add(1, std::memory_order_relaxed);
     error_.swap(error);
     bytes_ = table_ ? table_->MemoryUsed() : 0;
@@ -593,12 +602,14 @@ const HeldTable* DatabaseDirectory::Open(const std::string& name, bool quoted, T
   for (HeldTable& held : holder.tables) {
     if (held.file && held.quoted == quoted && held.name == name) {
       if (Unchanged(now, held.listing_version) && held.file->Unchanged(now, held.file_version)) {
+        held.inherited = false;
         return &held;
       }
       slot = &held;
       break;
     }
   }
+  holder.ClearInherited();
   const std::string table_name = TableName(name, quoted);
   if (table_name.empty()) {
     error = "table name '" + name + "' does not name a file of the database directory";

@@ -97,6 +97,8 @@ struct HeldTable {
   // the table through it, so that they stay readable after the table
   // changes while only this handle's queries write the count.
   std::shared_ptr<const std::shared_ptr<const Table>> own;
+  // Taken over from a destroyed handle and not used by this one yet.
+  bool inherited = false;
 };
 
 // The tables a handle used last. One query at a time uses it.
@@ -104,6 +106,17 @@ struct TableHolder {
   static constexpr std::size_t kTables = 4;
   void Clear() {
     for (HeldTable& held : tables) held = HeldTable();
+  }
+  // Lets go of the tables taken over from a destroyed handle and not used
+  // since: a table to find, perhaps to load, takes their room.
+  void ClearInherited() {
+    for (HeldTable& held : tables) {
+      if (held.inherited) held = HeldTable();
+    }
+  }
+  // The tables kept for a new handle: inherited until it uses them.
+  void Bequeath() {
+    for (HeldTable& held : tables) held.inherited = held.file != nullptr;
   }
   HeldTable tables[kTables];
   std::size_t next = 0;  // taken by the next table found
@@ -236,6 +249,19 @@ class TableStore {
   long long loads() const { return loads_; }
   // Counts a load; its number.
   long long CountLoad() { return ++loads_; }
+  // Tables that a file let go of (evicted, changed, gone, refused) since
+  // the process started: a holder of tables outside the queries (the kept
+  // states of destroyed handles) lets its tables go when it changes, so
+  // that it keeps no table that the cache does not.
+  std::uint64_t tables_let_go() const { return tables_let_go_.load(); }
+  void CountTableLetGo() { tables_let_go_.fetch_add(1); }
+  // What makes such holders let go of all their tables at once: called
+  // after every cached table but one went for a load or an index that ran
+  // out of memory, before they are tried again (it takes no lock).
+  void SetHeldTablesRelease(void (*release)()) { held_tables_release_.store(release); }
+  void ReleaseHeldTables() {
+    if (void (*release)() = held_tables_release_.load()) release();
+  }
   // Listings of directories made since the process started.
   long long scans() const { return scans_; }
   void CountScan() { ++scans_; }
@@ -267,6 +293,8 @@ class TableStore {
 
   std::atomic<std::size_t> budget_;
   std::atomic<long long> loads_{0};
+  std::atomic<std::uint64_t> tables_let_go_{0};
+  std::atomic<void (*)()> held_tables_release_{nullptr};
   std::atomic<long long> scans_{0};
   SharedMutex mutex_;  // guards what follows; eviction holds it exclusively
   NameMap<std::shared_ptr<DatabaseDirectory>> directories_;

@@ -231,7 +231,10 @@ Observation RunPoint(Subject& subject, CallWatch& watch, long n, const std::stri
 
 // RunPoint twice, counting the blocks left each time: a block that the
 // first round leaves may be room kept for later (a buffer grown for a long
-// error text, say), while a leak leaves blocks at every round.
+// error text, say), while a leak leaves blocks at every round. A round may
+// also give back room kept from before (the state of a destroyed handle,
+// taken over by a handle on another path, lets go of its tables), which
+// leaves fewer blocks, no leak.
 Observation RunPointTwice(Subject& subject, CallWatch& watch, long n, const std::string& expected) {
   const long before = LiveAllocations();
   Observation seen = RunPoint(subject, watch, n, expected);
@@ -274,7 +277,7 @@ SweepResult Sweep(Subject& subject) {
     }
     if (seen.objectsLeft) result.faults.push_back(at + "engine objects left alive");
     if (!seen.recoveredRight) result.faults.push_back(at + "the next clean call answered wrong");
-    if (seen.blocksLeft != 0) {
+    if (seen.blocksLeft > 0) {
       result.faults.push_back(at + std::to_string(seen.blocksLeft) + " blocks left allocated");
     }
     if (!seen.hit) {

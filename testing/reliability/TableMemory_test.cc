@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -92,26 +93,46 @@ class TableMemoryTest : public ::testing::Test {
   }
 };
 
-TEST_F(TableMemoryTest, ALoadOutOfMemoryLetsTheOtherTablesGoAndTriesAgain) {
+struct LoadCase {
+  const char* condition;  // after the table's name
+  int rows;
+};
+void PrintTo(const LoadCase& load, std::ostream* out) {
+  *out << '"' << load.condition << '"';
+}
+
+class LoadOutOfMemoryTest : public TableMemoryTest,
+                            public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadOutOfMemoryTest, LetsTheOtherTablesGoAndTriesAgain) {
+  // The handle of each query takes over what the one before held of the
+  // directory, A among it: A must go all the same.
+  const std::string a = std::string("SELECT V FROM A") + GetParam().condition;
+  const std::string b = std::string("SELECT V FROM B") + GetParam().condition;
   TestDatabase db({{"A", TableOf(5000)}, {"B", TableOf(5000)}});
   long long peak = 0;
   long long kept = 0;
-  Measure(db.path(), "SELECT V FROM B WHERE K = 'k1'", peak, kept);
+  Measure(db.path(), b.c_str(), peak, kept);
   ASSERT_GT(kept, 400000);
-  ASSERT_EQ(Query(db.path(), "SELECT V FROM A WHERE K = 'k1'").count, 1);
+  ASSERT_EQ(Query(db.path(), a.c_str()).count, GetParam().rows);
   const long long loads = KelBD48F_TableLoads();
   {
     // Room for B once A has gone, not beside it.
     LiveBytesLimit limit(LiveBytes() + peak - kept / 2);
-    const Answer b = Query(db.path(), "SELECT V FROM B WHERE K = 'k1'");
-    EXPECT_EQ(b.ran, 1) << b.error;
-    EXPECT_EQ(b.count, 1);
+    const Answer answer = Query(db.path(), b.c_str());
+    EXPECT_EQ(answer.ran, 1) << answer.error;
+    EXPECT_EQ(answer.count, GetParam().rows);
   }
   EXPECT_EQ(KelBD48F_TableLoads(), loads + 1);
   // A went to make room: asked again, it is read again.
-  EXPECT_EQ(Query(db.path(), "SELECT V FROM A WHERE K = 'k1'").count, 1);
+  EXPECT_EQ(Query(db.path(), a.c_str()).count, GetParam().rows);
   EXPECT_EQ(KelBD48F_TableLoads(), loads + 2);
 }
+
+// With a key, the load and then the index may run out of memory; without a
+// condition no index is built, and the load alone does.
+INSTANTIATE_TEST_SUITE_P(KeyAndScan, LoadOutOfMemoryTest,
+                         ::testing::Values(LoadCase{" WHERE K = 'k1'", 1}, LoadCase{"", 5000}));
 
 TEST_F(TableMemoryTest, ATableThatCannotLoadSaysSoAndIsNotReadAgainUntilItChanges) {
   TestDatabase db({{"B", TableOf(5000)}});
