@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -57,6 +58,9 @@ class CallStore {
 
   // A call starts: the other set of outputs is its own.
   void next() { m_current ^= 1; }
+  // Lets go of the room of long texts and long lists, before the store is
+  // kept for another handle.
+  void trim();
   std::string& textIn(std::size_t i) { return m_textsIn[i]; }
   StringArray& listIn(std::size_t i) { return m_listsIn[i]; }
   std::string& textOut(std::size_t i) { return m_outputs[m_current].texts[i]; }
@@ -73,12 +77,34 @@ class CallStore {
   int m_current = 0;
 };
 
+// The store of a new handle: one that a destroyed handle left (the room of
+// its texts and lists with it, since an application makes a handle for
+// every call), else a new one; nullptr without memory for one.
+CallStore* TakeCallStore();
+// Takes back the store of a destroyed handle.
+void GiveBackCallStore(CallStore* store);
+
 // The instance behind a handle, with the storage of its calls.
 template <class Class>
 struct Handle {
+  explicit Handle(CallStore& callStore) : store(callStore) {}
+  ~Handle() { GiveBackCallStore(&store); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
   Class instance;
-  CallStore store;
+  CallStore& store;
 };
+
+// A new handle of type H (a Handle), nullptr without memory for it.
+template <class H>
+H* MakeHandle() noexcept {
+  CallStore* store = TakeCallStore();
+  if (store == nullptr) return nullptr;
+  H* handle = new (std::nothrow) H(*store);
+  if (handle == nullptr) GiveBackCallStore(store);
+  return handle;
+}
 
 inline bool FitsSize(std::size_t size) {
   return size <= std::numeric_limits<std::uint32_t>::max();

@@ -8,6 +8,8 @@
 #include <type_traits>
 
 #include "Forward.h"
+#include "KeptObjects.h"
+#include "ModuleEntry.h"
 #include "Vantorel.h"
 
 static_assert(VANTOREL_VERSION_NUMBER == VANTOREL_PROJECT_VERSION_NUMBER,
@@ -17,9 +19,11 @@ static_assert(std::is_same<vantorel_trace_sink, TraceSink>::value,
 
 // A handle's type, and the functions that make, free, open and close it.
 #define VANTOREL_C_CLASS(Class)                                                           \
-  struct vantorel_##Class : forward::Handle<Class> {};                                    \
+  struct vantorel_##Class : forward::Handle<Class> {                                      \
+    using forward::Handle<Class>::Handle;                                                 \
+  };                                                                                      \
   vantorel_##Class* VANTOREL_CALL vantorel_##Class##_create(void) {                       \
-    return new (std::nothrow) vantorel_##Class;                                           \
+    return forward::MakeHandle<vantorel_##Class>();                                       \
   }                                                                                       \
   void VANTOREL_CALL vantorel_##Class##_destroy(vantorel_##Class* self) {                 \
     delete self;                                                                          \
@@ -34,6 +38,53 @@ static_assert(std::is_same<vantorel_trace_sink, TraceSink>::value,
   int32_t VANTOREL_CALL vantorel_##Class##_close(vantorel_##Class* self) {                \
     return Forward<&Class::close>(self);                                                  \
   }
+
+namespace forward {
+
+namespace {
+
+// The stores of destroyed handles, for the next ones.
+KeptObjects<CallStore, 4> kept_stores;
+
+void ReleaseKeptStores() {
+  kept_stores.TakeEach([](CallStore* store) { delete store; });
+}
+
+}  // namespace
+
+void CallStore::trim() {
+  constexpr std::size_t kKeptText = 4096;
+  constexpr std::size_t kKeptItems = 64;
+  const auto trimList = [&](StringArray& list) {
+    LetGoPast(list, kKeptItems);
+    for (std::string& item : list) LetGoPast(item, kKeptText);
+  };
+  for (std::string& text : m_textsIn) LetGoPast(text, kKeptText);
+  for (StringArray& list : m_listsIn) trimList(list);
+  for (Outputs& outputs : m_outputs) {
+    for (std::string& text : outputs.texts) LetGoPast(text, kKeptText);
+    for (ListOutput& output : outputs.lists) {
+      trimList(output.list);
+      LetGoPast(output.items, kKeptItems);
+      LetGoPast(output.sizes, kKeptItems);
+    }
+  }
+}
+
+CallStore* TakeCallStore() {
+  // What is kept goes when the library is unloaded.
+  static const bool registered = AtModuleUnload(&ReleaseKeptStores);
+  static_cast<void>(registered);
+  if (CallStore* store = kept_stores.Take()) return store;
+  return new (std::nothrow) CallStore();
+}
+
+void GiveBackCallStore(CallStore* store) {
+  store->trim();
+  if (!kept_stores.Keep(store)) delete store;
+}
+
+}  // namespace forward
 
 // Every definition in C linkage, so that one that differs from its
 // declaration in VantorelC.h does not compile.

@@ -6,7 +6,30 @@
 // unloaded again and again keeps nothing of each load.
 #include "ModuleEntry.h"
 
+#include <atomic>
+
 #include "Trace.h"
+
+namespace {
+
+// In static storage, made before any code runs.
+std::atomic<void (*)()> g_releases[kModuleReleases] = {};
+
+void RunUnloadReleases() {
+  for (std::atomic<void (*)()>& release : g_releases) {
+    if (void (*run)() = release.exchange(nullptr)) run();
+  }
+}
+
+}  // namespace
+
+bool AtModuleUnload(void (*release)()) {
+  for (std::atomic<void (*)()>& slot : g_releases) {
+    void (*empty)() = nullptr;
+    if (slot.compare_exchange_strong(empty, release)) return true;
+  }
+  return false;
+}
 
 int ModuleEntry(unsigned long reason) {
   switch (reason) {
@@ -30,9 +53,13 @@ const Vantorel_Hooks& Vantorel_TestHooks() {
 #if defined(_WIN32)
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+// `reserved` is null for FreeLibrary, set when the process ends.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   const int loaded = ModuleEntry(reason);
-  if (reason == DLL_PROCESS_DETACH) ReleaseTraceSettings();
+  if (reason == DLL_PROCESS_DETACH) {
+    ReleaseTraceSettings();
+    if (reserved == nullptr) RunUnloadReleases();
+  }
   return loaded ? TRUE : FALSE;
 }
 #else
@@ -42,5 +69,6 @@ __attribute__((constructor)) static void VantorelLoaded() {
 __attribute__((destructor)) static void VantorelUnloaded() {
   ModuleEntry(kModuleProcessDetach);
   ReleaseTraceSettings();
+  RunUnloadReleases();
 }
 #endif

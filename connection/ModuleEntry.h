@@ -16,6 +16,13 @@ constexpr unsigned long kModuleThreadDetach = 3;
 // for any other reason. Always 1, so loading never fails on its account.
 int ModuleEntry(unsigned long reason);
 
+// Runs `release` when the library is unloaded from a process that goes on
+// (on Windows not when the process ends, whose other threads may have
+// stopped anywhere): what a part of the library keeps for reuse goes with
+// it. At most kModuleReleases; false when they are taken.
+constexpr int kModuleReleases = 4;
+bool AtModuleUnload(void (*release)());
+
 // The library's one entry for tests, outside its interface: what tests call
 // that no application does. Exported; this header is private.
 struct Vantorel_Hooks {

@@ -12,6 +12,7 @@
 
 #include "Executor.h"
 #include "KelBD48F.h"
+#include "KeptObjects.h"
 #include "Shape.h"
 #include "SharedMutex.h"
 #include "TableStore.h"
@@ -269,58 +270,16 @@ DatabaseState::~DatabaseState() {
 
 namespace {
 
-// One of 2^kBits places for the calling thread, told by where its stack
-// lies (the library keeps no data per thread): the stack's megabyte,
-// hashed (Fibonacci hashing: stacks that lie one after the other get
-// places far apart). Threads that keep to places of their own do not
-// contend for one cache line.
-template <unsigned kBits>
-std::size_t ThreadPlace() {
-  const char here = 0;
-  const std::uint64_t megabyte =
-      static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&here)) >> 20;
-  return static_cast<std::size_t>((megabyte * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
-}
-
 // The states of destroyed handles, for the next ones: as many as threads
-// that make handles at once are likely to be. Taken and given back as the
-// spare query states are, without a lock, each thread starting from its
-// own place, each place on a cache line of its own.
-constexpr unsigned kKeptStateBits = 4;
-constexpr std::size_t kKeptDatabaseStates = std::size_t{1} << kKeptStateBits;
-struct alignas(64) KeptState {
-  std::atomic<DatabaseState*> state{nullptr};
-};
-KeptState kept_database_states[kKeptDatabaseStates];
+// that make handles at once are likely to be.
+KeptObjects<DatabaseState, 4> kept_database_states;
 // TableStore::tables_let_go when the kept states were last swept.
 std::atomic<std::uint64_t> kept_swept{0};
-
-std::atomic<DatabaseState*>& KeptSlot(std::size_t first, std::size_t i) {
-  return kept_database_states[(first + i) % kKeptDatabaseStates].state;
-}
-
-// Keeps `state` in an empty place from `first` on; false when all are taken.
-bool Keep(DatabaseState* state, std::size_t first) {
-  for (std::size_t i = 0; i < kKeptDatabaseStates; ++i) {
-    std::atomic<DatabaseState*>& slot = KeptSlot(first, i);
-    DatabaseState* empty = nullptr;
-    if (slot.load(std::memory_order_relaxed) == nullptr &&
-        slot.compare_exchange_strong(empty, state)) {
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 
 DatabaseState* DatabaseState::Take() {
-  const std::size_t first = ThreadPlace<kKeptStateBits>();
-  for (std::size_t i = 0; i < kKeptDatabaseStates; ++i) {
-    std::atomic<DatabaseState*>& slot = KeptSlot(first, i);
-    if (slot.load(std::memory_order_relaxed) == nullptr) continue;
-    if (DatabaseState* state = slot.exchange(nullptr, std::memory_order_acquire)) return state;
-  }
+  if (DatabaseState* state = kept_database_states.Take()) return state;
   return new (std::nothrow) DatabaseState();
 }
 
@@ -338,7 +297,7 @@ void DatabaseState::Release(DatabaseState* state) {
   // kept, whose sweep may have passed its place, is seen by the count
   // read after (both in one order of every thread's atomic operations).
   const std::uint64_t let_go = TableStore::Instance().tables_let_go();
-  if (!Keep(state, ThreadPlace<kKeptStateBits>())) {
+  if (!kept_database_states.Keep(state)) {
     delete state;
     return;
   }
@@ -348,18 +307,14 @@ void DatabaseState::Release(DatabaseState* state) {
 void DatabaseState::SweepKept(bool always) {
   const std::uint64_t let_go = TableStore::Instance().tables_let_go();
   if (kept_swept.exchange(let_go) == let_go && !always) return;
-  for (KeptState& kept : kept_database_states) {
-    DatabaseState* state = kept.state.exchange(nullptr);
-    if (state == nullptr) continue;
+  kept_database_states.TakeEach([](DatabaseState* state) {
     state->scratch.tables.Clear();
-    if (!Keep(state, 0)) delete state;
-  }
+    if (!kept_database_states.Keep(state)) delete state;
+  });
 }
 
 void DatabaseState::ReleaseKept() {
-  for (KeptState& kept : kept_database_states) {
-    delete kept.state.exchange(nullptr, std::memory_order_acquire);
-  }
+  kept_database_states.TakeEach([](DatabaseState* state) { delete state; });
 }
 
 void DatabaseState::ResetForReuse() {
@@ -442,17 +397,13 @@ void Notify(KelEvent event, const char* text) {
 std::atomic<int> failing_databases{0};
 std::atomic<int> failing_tables{0};
 // A count that threads change at once: spread over cache lines by the
-// calling thread, so that threads making and releasing objects at once do
-// not contend for one line (nor for the line of what lies beside it). A
-// thread is told by where its stack lies, since the library keeps no data
-// per thread; an object may be counted in one slot and let go of in
+// calling thread (ThreadPlace), so that threads making and releasing
+// objects at once do not contend for one line (nor for the line of what
+// lies beside it); an object may be counted in one slot and let go of in
 // another, only the total means something.
 class SpreadCount {
  public:
-  void Add(int delta) {
-    const char here = 0;
-    slots_[SlotOf(&here)].value += delta;
-  }
+  void Add(int delta) { slots_[ThreadPlace<kSlotBits>()].value += delta; }
   int Total() const {
     int total = 0;
     for (const Slot& slot : slots_) total += slot.value.load();
@@ -460,18 +411,11 @@ class SpreadCount {
   }
 
  private:
-  static constexpr std::size_t kSlots = 64;
+  static constexpr unsigned kSlotBits = 6;
   struct alignas(64) Slot {
     std::atomic<int> value{0};
   };
-  // The megabyte of the stack, hashed (Fibonacci hashing: stacks that lie
-  // one after the other get slots far apart).
-  static std::size_t SlotOf(const void* place) {
-    const std::uint64_t megabyte =
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(place)) >> 20;
-    return static_cast<std::size_t>((megabyte * 0x9E3779B97F4A7C15ULL) >> 58);
-  }
-  Slot slots_[kSlots];
+  Slot slots_[std::size_t{1} << kSlotBits];
 };
 
 SpreadCount live_databases;

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "KeptObjects.h"
 #include "Parser.h"
 #include "Planner.h"
 #include "Table.h"
@@ -102,13 +103,6 @@ struct RangeGroup {
   bool negated = false;
   RangeSet ranges;
 };
-
-// Lets go of the room of a vector or string grown past `kept` elements, so
-// that working room kept between queries stays small.
-template <typename Room>
-void LetGoPast(Room& room, std::size_t kept) {
-  if (room.capacity() > kept) Room().swap(room);
-}
 
 // Working room of the executor, kept between runs to spare allocations.
 struct ExecuteScratch {

@@ -21,6 +21,7 @@
 #include "CLookupTable.h"
 #include "LookupSamples.h"
 #include "LookupTable.h"
+#include "ProcessMemory.h"
 #include "TestHarness.h"
 #include "VantorelC.h"
 
@@ -471,6 +472,28 @@ TEST(CInterfaceTest, AStartingValueComesBackWhateverTheHandleHeldBefore) {
     EXPECT_EQ(Text(text, size), expected);
     EXPECT_EQ(text[size], '\0');
   }
+}
+
+TEST(CInterfaceTest, ADestroyedHandleLeavesNoRoomOfALargeCallToTheNext) {
+  // A handle's storage goes to a handle made after it, without the room of
+  // a long input or output.
+  if (!AllocationsCounted()) GTEST_SKIP() << "the sanitizer's allocator keeps the counts";
+  const TestDatabase db({{"BUR_VEH", "CODE_VEH,NOMVEH\n0A," + std::string(200000, 'n') + "\n"}});
+  const std::string code(200000, 'c');
+  const char* name = nullptr;
+  uint32_t size = 0;
+  { EXPECT_EQ(vantorel_BdD_Bureau_getVehicule(Bureau(db.path()).get(), "ZZ", 2, &name, &size), 0); }
+  const HeldMemory before = MemoryHeld();
+  {
+    const Bureau bureau(db.path());
+    ASSERT_EQ(vantorel_BdD_Bureau_getVehicule(bureau.get(), "0A", 2, &name, &size), 1);
+    EXPECT_EQ(size, 200000u);
+    EXPECT_EQ(vantorel_BdD_Bureau_getVehicule(bureau.get(), code.data(), 200000, &name, &size), 0);
+  }
+  const HeldMemory after = MemoryHeld();
+  // The name alone is 200 KB, and so is the code.
+  EXPECT_LE(after.allocated, before.allocated + 64 * 1024)
+      << static_cast<long long>(after.allocated - before.allocated) << " bytes kept";
 }
 
 TEST(CInterfaceTest, VersionIsTheProjectsAndTheHeaders) {

@@ -2,6 +2,7 @@
 // this module loads Vantorel, KelBD48F and Keldial with it, and unloading it
 // unloads them. UnloadCycle_child loads it, runs its lookups and unloads it
 // again and again.
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "KelBD48F.h"
 #include "Keldial.h"
 #include "Vantorel.h"
+#include "VantorelC.h"
 
 #if defined(_WIN32)
 #define PLUGIN_EXPORT extern "C" __declspec(dllexport)
@@ -18,10 +20,26 @@
 
 namespace {
 
+// A lookup through the C interface, whose handles' storage the library
+// keeps for the next ones.
+bool LookupThroughC(const char* directory) {
+  vantorel_BdD_Bureau* bureau = vantorel_BdD_Bureau_create();
+  const std::string path = directory;
+  const char* name = nullptr;
+  std::uint32_t size = 0;
+  const bool found =
+      bureau != nullptr &&
+      vantorel_BdD_Bureau_open(bureau, path.data(), static_cast<std::uint32_t>(path.size())) == 1 &&
+      vantorel_BdD_Bureau_getVehicule(bureau, "0A", 2, &name, &size) == 1 &&
+      std::string(name, size) == "Clio";
+  vantorel_BdD_Bureau_destroy(bureau);
+  return found;
+}
+
 // Reads the set-up, loads the tables of `directory`, runs a lookup and a
-// traced one, and one whose table the database lacks (its query fails, and
-// the engine keeps the thread's error text); true when each gave what the
-// test database holds.
+// traced one, one whose table the database lacks (its query fails, and the
+// engine keeps the thread's error text) and one through the C interface;
+// true when each gave what the test database holds.
 bool Lookups(const char* directory) {
   std::string value;
   LoadSetupPath("PathBdDMoteur=", "C:\\PELKARO", value);
@@ -34,7 +52,7 @@ bool Lookups(const char* directory) {
   BdD_CodeErreur errors;
   std::string phrase;
   if (errors.open(directory) != 1) return false;
-  return bureau.getVehicule("0A", name) == 1 && name == "Clio" &&
+  return LookupThroughC(directory) && bureau.getVehicule("0A", name) == 1 && name == "Clio" &&
          fournisseur.getNomFournisseur("F1", supplier) == 1 && supplier == "Valeo" &&
          errors.getPhraseCodeErreur("33", phrase) == 0 && KelBD48F_LastErrorText()[0] != '\0';
 }
