@@ -665,8 +665,8 @@ int CTable_48F::ExecQuery(const char* sql) {
   } catch (...) {
     state.error.clear();
   }
-  // A query that loaded, changed or evicted a table lets the kept states
-  // of destroyed handles go of theirs.
+  // After a query that loaded, changed or evicted a table, the kept states
+  // of destroyed handles let theirs go.
   if (kelbd48f::kept_swept.load(std::memory_order_relaxed) !=
       kelbd48f::TableStore::Instance().tables_let_go()) {
     kelbd48f::DatabaseState::SweepKept();
