@@ -57,10 +57,10 @@ class DatabaseState {
   static void Release(DatabaseState* state);
   // Deletes the states kept, when the library is unloaded.
   static void ReleaseKept();
-  // Makes the kept states let go of their tables once a file has let go
-  // of one (TableStore::tables_let_go), so that they keep no table that
-  // the cache does not; `always`: whatever was swept before.
-  static void SweepKept(bool always = false);
+  // Makes the kept states let go of their tables, when a file has let go
+  // of one (TableStore::SetTableLetGo), so that they keep no table that
+  // the cache does not.
+  static void SweepKept();
 
   std::string chemin;
   std::string chemin_prive;
@@ -117,8 +117,7 @@ class DatabaseState {
         return nullptr;
       }
       if (last_directory && last_directory->remembered() && chemin == last_chemin) {
-        directory = std::move(last_directory);
-        directory->Touch(CoarseNow());
+        directory = std::move(last_directory);  // its first query's Open marks its use
       } else {
         last_directory.reset();
         directory = TableStore::Instance().Directory(chemin);
@@ -273,8 +272,6 @@ namespace {
 // The states of destroyed handles, for the next ones: as many as threads
 // that make handles at once are likely to be.
 KeptObjects<DatabaseState, 4> kept_database_states;
-// TableStore::tables_let_go when the kept states were last swept.
-std::atomic<std::uint64_t> kept_swept{0};
 
 }  // namespace
 
@@ -285,12 +282,12 @@ DatabaseState* DatabaseState::Take() {
 
 void DatabaseState::Release(DatabaseState* state) {
   if (state == nullptr) return;
-  // A load out of memory makes the kept states let their tables go.
-  static const bool release_registered = [] {
-    TableStore::Instance().SetHeldTablesRelease([] { SweepKept(true); });
+  // A file that lets go of a table makes the kept states let theirs go.
+  static const bool sweep_registered = [] {
+    TableStore::Instance().SetTableLetGo(&SweepKept);
     return true;
   }();
-  static_cast<void>(release_registered);
+  static_cast<void>(sweep_registered);
   state->ResetForReuse();
   // The tables it holds are those the cache holds as long as no file let
   // go of one since this count: a file that does so before the state is
@@ -301,12 +298,10 @@ void DatabaseState::Release(DatabaseState* state) {
     delete state;
     return;
   }
-  if (TableStore::Instance().tables_let_go() != let_go) SweepKept(true);
+  if (TableStore::Instance().tables_let_go() != let_go) SweepKept();
 }
 
-void DatabaseState::SweepKept(bool always) {
-  const std::uint64_t let_go = TableStore::Instance().tables_let_go();
-  if (kept_swept.exchange(let_go) == let_go && !always) return;
+void DatabaseState::SweepKept() {
   kept_database_states.TakeEach([](DatabaseState* state) {
     state->scratch.tables.Clear();
     if (!kept_database_states.Keep(state)) delete state;
@@ -546,7 +541,6 @@ void RunQuery(QueryState& state, const char* sql) {
     }
     // ... and every table but this one that this handle holds.
     TableStore::Instance().Evict(read->file, true);
-    DatabaseState::SweepKept(true);
     for (HeldTable& held : handle.tables.tables) {
       if (held.file.get() != read->file) held = HeldTable();
     }
@@ -664,12 +658,6 @@ int CTable_48F::ExecQuery(const char* sql) {
     }
   } catch (...) {
     state.error.clear();
-  }
-  // After a query that loaded, changed or evicted a table, the kept states
-  // of destroyed handles let theirs go.
-  if (kelbd48f::kept_swept.load(std::memory_order_relaxed) !=
-      kelbd48f::TableStore::Instance().tables_let_go()) {
-    kelbd48f::DatabaseState::SweepKept();
   }
   if (!state.has_result) {
     state.result.Clear();
@@ -894,7 +882,6 @@ const char* KelBD48F_ColumnNameFault(const char* name) {
 
 void KelBD48F_SetTableCacheBudget(std::size_t bytes) {
   kelbd48f::TableStore::Instance().SetBudget(bytes);
-  kelbd48f::DatabaseState::SweepKept();
 }
 std::size_t KelBD48F_TableCacheBudget() {
   return kelbd48f::TableStore::Instance().budget();

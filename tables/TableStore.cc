@@ -322,7 +322,6 @@ class TableFile : public std::enable_shared_from_this<TableFile> {
       } catch (const std::bad_alloc&) {
       }
       TableStore::Instance().Evict(this, true);
-      TableStore::Instance().ReleaseHeldTables();
     }
     error = text_ + ": out of memory loading the table (a file of " + std::to_string(seen.size) +
             " bytes)";

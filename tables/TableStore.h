@@ -250,17 +250,17 @@ class TableStore {
   // Counts a load; its number.
   long long CountLoad() { return ++loads_; }
   // Tables that a file let go of (evicted, changed, gone, refused) since
-  // the process started: a holder of tables outside the queries (the kept
-  // states of destroyed handles) lets its tables go when it changes, so
-  // that it keeps no table that the cache does not.
+  // the process started.
   std::uint64_t tables_let_go() const { return tables_let_go_.load(); }
-  void CountTableLetGo() { tables_let_go_.fetch_add(1); }
-  // What makes such holders let go of all their tables at once: called
-  // after every cached table but one went for a load or an index that ran
-  // out of memory, before they are tried again (it takes no lock).
-  void SetHeldTablesRelease(void (*release)()) { held_tables_release_.store(release); }
-  void ReleaseHeldTables() {
-    if (void (*release)() = held_tables_release_.load()) release();
+  // Whom a file that lets go of a table tells at once: holders of tables
+  // outside the queries (the kept states of destroyed handles) let theirs
+  // go, so that they keep no table that the cache does not. It is called
+  // with the file's lock held, and the store's while evicting: it takes no
+  // lock.
+  void SetTableLetGo(void (*let_go)()) { table_let_go_.store(let_go); }
+  void CountTableLetGo() {
+    tables_let_go_.fetch_add(1);
+    if (void (*let_go)() = table_let_go_.load()) let_go();
   }
   // Listings of directories made since the process started.
   long long scans() const { return scans_; }
@@ -294,7 +294,7 @@ class TableStore {
   std::atomic<std::size_t> budget_;
   std::atomic<long long> loads_{0};
   std::atomic<std::uint64_t> tables_let_go_{0};
-  std::atomic<void (*)()> held_tables_release_{nullptr};
+  std::atomic<void (*)()> table_let_go_{nullptr};
   std::atomic<long long> scans_{0};
   SharedMutex mutex_;  // guards what follows; eviction holds it exclusively
   NameMap<std::shared_ptr<DatabaseDirectory>> directories_;
